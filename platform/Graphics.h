@@ -165,13 +165,15 @@ public:
     // A QImage over the bitmap's own pixels for formats Qt paints on
     // (15, 16, 24, 32 bit); null for others. Valid until the next resize.
     QImage View();
-    // Replaces pixels and format from a Qt image: indexed images keep their
-    // colour table (pf1bit/pf8bit), others become pf24bit (or pf32bit when
-    // keep32 is set and the image has an alpha channel or is 32-bit).
-    void FromQImage(const QImage& image, TPixelFormat format = pf24bit);
+    // Replaces pixels and format from a Qt image. With pfCustom (or pfDevice)
+    // the format follows the image (mono → pf1bit, indexed → pf8bit, others
+    // their depth, alpha kept in the fourth byte of pf32bit); any other
+    // format converts the image into it.
+    void FromQImage(const QImage& image, TPixelFormat format = pfCustom);
 
 protected:
     void ReleaseCanvas();
+    void ReleaseCanvasConst() const;
 
 private:
     friend class TCanvas;
