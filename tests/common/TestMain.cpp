@@ -1,6 +1,8 @@
 // Test entry: one QApplication on the offscreen platform for every test.
 #include <QApplication>
+#include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "platform/Application.h"
@@ -8,6 +10,13 @@
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Settings and desktop files of the tests never touch the user's own.
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath("data")));
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.path()));
+    }
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     Application::SetArguments(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
