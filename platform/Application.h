@@ -5,7 +5,10 @@
 #include <QStringList>
 
 #include <exception>
+#include <cstddef>
 #include <functional>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 
 class QWidget;
@@ -40,10 +43,37 @@ void Guarded(Fn&& fn) noexcept {
     }
 }
 
-// Wraps an event handler for connect(): the handler runs under Guarded.
+namespace ApplicationDetail {
+template <typename Fn, typename Tuple, typename Seq>
+struct InvocableWithLeading;
+template <typename Fn, typename Tuple, std::size_t... I>
+struct InvocableWithLeading<Fn, Tuple, std::index_sequence<I...>>
+    : std::is_invocable<Fn&, std::tuple_element_t<I, Tuple>...> {};
+
+// Calls fn with as many of the leading arguments as it takes, as connect()
+// does for a slot that wants fewer arguments than the signal has.
+template <std::size_t N, typename Fn, typename Tuple>
+void InvokeLeading(Fn& fn, Tuple& args) {
+    if constexpr (InvocableWithLeading<Fn, Tuple, std::make_index_sequence<N>>::value) {
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            fn(std::get<I>(std::move(args))...);
+        }(std::make_index_sequence<N>{});
+    } else if constexpr (N > 0) {
+        InvokeLeading<N - 1>(fn, args);
+    } else {
+        static_assert(N > 0, "the handler cannot be called with the signal's arguments");
+    }
+}
+}  // namespace ApplicationDetail
+
+// Wraps an event handler for connect(): the handler runs under Guarded. Like
+// a slot, it may take fewer arguments than the signal gives.
 template <typename Fn>
 auto Handler(Fn fn) {
     return [fn = std::move(fn)](auto&&... args) mutable noexcept {
-        Guarded([&] { fn(std::forward<decltype(args)>(args)...); });
+        Guarded([&] {
+            std::tuple<decltype(args)&&...> all(std::forward<decltype(args)>(args)...);
+            ApplicationDetail::InvokeLeading<sizeof...(args)>(fn, all);
+        });
     };
 }
