@@ -130,7 +130,7 @@ bool CopyFileWithProgress(const QString& source, const QString& destination, TPr
     dst.fd = ::open(destPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (dst.fd < 0) return false;
 
-    std::vector<char> buffer(std::size_t(CopyBlockSize));
+    std::vector<char> buffer(static_cast<std::size_t>(CopyBlockSize));
     qint64 remaining = total;
     bool ok = true;
     while (remaining > 0) {

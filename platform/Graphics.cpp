@@ -122,9 +122,17 @@ QString UnknownExtensionMessage(const QString& extension) {
 
 // ---------------------------------------------------------------- TCanvas
 
-TCanvas::TCanvas(TBitmap* owner) : FOwner(owner) {}
-TCanvas::TCanvas(QImage* image) : FImage(image) {}
-TCanvas::TCanvas(QPainter* painter, QSize size) : FExternal(painter), FExternalSize(size) {}
+QFont DefaultFormFont() {
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSize(8);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+TCanvas::TCanvas(TBitmap* owner) : Font(DefaultFormFont()), FOwner(owner) {}
+TCanvas::TCanvas(QImage* image) : Font(DefaultFormFont()), FImage(image) {}
+TCanvas::TCanvas(QPainter* painter, QSize size)
+    : Font(DefaultFormFont()), FExternal(painter), FExternalSize(size) {}
 TCanvas::~TCanvas() { Release(); }
 
 QSize TCanvas::Size() const {

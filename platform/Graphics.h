@@ -231,5 +231,9 @@ private:
 // Called once from each program's start-up, never from static initialisers.
 void RegisterPlatformGraphics();
 
+// The forms' default font (8-point sans serif, the metric twin of the one the
+// forms were designed with); canvases start with it.
+QFont DefaultFormFont();
+
 // The text of the invalid-graphic error for a file name or extension.
 QString UnknownExtensionMessage(const QString& extension);
