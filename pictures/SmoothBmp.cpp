@@ -1,0 +1,265 @@
+#include "pictures/SmoothBmp.h"
+
+#include "pictures/BitmapTools.h"
+#include "pictures/ElapsedTime.h"
+#include "platform/Exceptions.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define LUMIVEX_SMOOTH_AVX2 1
+#endif
+
+// The arithmetic must stay plain IEEE double: no fast-math, no contraction
+// into fused multiply-adds (the build compiles this file with
+// -ffp-contract=off), so the vector code and the scalar code agree to the bit.
+
+namespace {
+
+// A row index no source row reaches: the row cache starts empty.
+constexpr std::int32_t NoCachedRow = 268435455;
+
+struct ScalePlan {
+    int SourceWidth = 0;
+    int SourceHeight = 0;
+    int Width = 0;
+    int Height = 0;
+    double XScale = 0;
+    double YScale = 0;
+    std::vector<std::int32_t> ColumnTable;  // source column of each destination column
+    std::vector<double> ColumnFraction;     // fx of each destination column but the last
+};
+
+ScalePlan PrepareScale(int sourceWidth, int sourceHeight, int width, int height) {
+    ScalePlan plan;
+    plan.SourceWidth = sourceWidth;
+    plan.SourceHeight = sourceHeight;
+    plan.Width = width;
+    plan.Height = height;
+    plan.XScale = double(width - 1) / double(sourceWidth - 1);
+    plan.YScale = double(height - 1) / double(sourceHeight - 1);
+    plan.ColumnTable.resize(std::size_t(width));
+    plan.ColumnFraction.resize(std::size_t(width - 1));
+    for (int x = 0; x < width; ++x) {
+        // Mathematically below SourceWidth − 1 for every column but the last;
+        // the bound keeps c + 1 inside the row whatever the rounding does.
+        const auto c = std::int32_t(double(x) / plan.XScale);
+        plan.ColumnTable[std::size_t(x)] = std::clamp<std::int32_t>(c, 0, sourceWidth - 2);
+    }
+    for (int x = 0; x < width - 1; ++x) {
+        const double c = double(plan.ColumnTable[std::size_t(x)]);
+        plan.ColumnFraction[std::size_t(x)] = (double(x) - c * plan.XScale) / plan.XScale;
+    }
+    return plan;
+}
+
+// Round(a + (b − a) × f) with halves to even, in double.
+inline std::uint8_t Lerp(int a, int b, double f) {
+    const double v = double(a) + double(b - a) * f;
+    return std::uint8_t(std::clamp(int(std::nearbyint(v)), 0, 255));
+}
+
+// One source row interpolated at the destination columns into 32-bit
+// entries (blue, green, red, 0).
+void InterpolateColumns(const std::uint8_t* src, std::uint8_t* out, const ScalePlan& plan) {
+    const int last = plan.Width - 1;
+    for (int x = 0; x < last; ++x) {
+        const std::uint8_t* p = src + 3 * std::size_t(plan.ColumnTable[std::size_t(x)]);
+        const double f = plan.ColumnFraction[std::size_t(x)];
+        std::uint8_t* q = out + 4 * std::size_t(x);
+        q[0] = Lerp(p[0], p[3], f);
+        q[1] = Lerp(p[1], p[4], f);
+        q[2] = Lerp(p[2], p[5], f);
+        q[3] = 0;
+    }
+}
+
+// The last column takes the right-hand samples of the column before it.
+void LastColumn(const std::uint8_t* src, std::uint8_t* out, const ScalePlan& plan) {
+    const int last = plan.Width - 1;
+    const std::uint8_t* p = src + 3 * (std::size_t(plan.ColumnTable[std::size_t(last - 1)]) + 1);
+    std::uint8_t* q = out + 4 * std::size_t(last);
+    q[0] = p[0];
+    q[1] = p[1];
+    q[2] = p[2];
+    q[3] = 0;
+}
+
+void BlendRows(const std::uint8_t* upper, const std::uint8_t* lower, std::uint8_t* dst, std::size_t bytes, double fy) {
+    for (std::size_t i = 0; i < bytes; ++i) dst[i] = Lerp(upper[i], lower[i], fy);
+}
+
+#ifdef LUMIVEX_SMOOTH_AVX2
+
+__attribute__((target("avx2"))) void InterpolateColumnsAvx2(const std::uint8_t* src, std::uint8_t* out,
+                                                            const ScalePlan& plan) {
+    const int last = plan.Width - 1;
+    const std::int32_t* columns = plan.ColumnTable.data();
+    const double* fractions = plan.ColumnFraction.data();
+    for (int x = 0; x < last; ++x) {
+        const std::uint8_t* p = src + 3 * std::size_t(columns[x]);
+        // Four bytes from p and from p + 2 stay inside the row: c ≤ width − 2.
+        std::uint32_t a, b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + 2, 4);
+        a &= 0xFFFFFFu;
+        b >>= 8;
+        const __m128i va = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(a)));
+        const __m128i vb = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(b)));
+        const __m256d d = _mm256_cvtepi32_pd(_mm_sub_epi32(vb, va));
+        const __m256d v = _mm256_add_pd(_mm256_cvtepi32_pd(va), _mm256_mul_pd(d, _mm256_set1_pd(fractions[x])));
+        __m128i r = _mm256_cvtpd_epi32(v);  // rounds to nearest, halves to even
+        r = _mm_packus_epi32(r, r);
+        r = _mm_packus_epi16(r, r);
+        const int packed = _mm_cvtsi128_si32(r);
+        std::memcpy(out + 4 * std::size_t(x), &packed, 4);
+    }
+}
+
+__attribute__((target("avx2"))) inline __m128i BlendEight(const std::uint8_t* upper, const std::uint8_t* lower,
+                                                          __m256d f) {
+    const __m256i u = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper)));
+    const __m256i l = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lower)));
+    const __m256i d = _mm256_sub_epi32(l, u);
+    const __m256d v0 = _mm256_add_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(u)),
+                                     _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(d)), f));
+    const __m256d v1 = _mm256_add_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(u, 1)),
+                                     _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(d, 1)), f));
+    return _mm_packus_epi32(_mm256_cvtpd_epi32(v0), _mm256_cvtpd_epi32(v1));
+}
+
+__attribute__((target("avx2"))) void BlendRowsAvx2(const std::uint8_t* upper, const std::uint8_t* lower,
+                                                   std::uint8_t* dst, std::size_t bytes, double fy) {
+    const __m256d f = _mm256_set1_pd(fy);
+    std::size_t i = 0;
+    for (; i + 16 <= bytes; i += 16) {
+        const __m128i lo = BlendEight(upper + i, lower + i, f);
+        const __m128i hi = BlendEight(upper + i + 8, lower + i + 8, f);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
+    }
+    for (; i < bytes; ++i) dst[i] = Lerp(upper[i], lower[i], fy);
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+#else
+
+bool HasAvx2() { return false; }
+
+#endif
+
+using ColumnsFn = void (*)(const std::uint8_t*, std::uint8_t*, const ScalePlan&);
+using BlendFn = void (*)(const std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::size_t, double);
+
+QImage SmoothStretch(const TBitmap& source, int width, int height, ColumnsFn columns, BlendFn blend) {
+    const int sw = source.Width(), sh = source.Height();
+    if (source.BitsPerPixel() != 24 || sw < 2 || sh < 2 || width < 2 || height < 2)
+        throw Exception(QStringLiteral("Ungültige Größe für die Skalierung"));
+    GraphicsLimits::CheckPictureSize(width, height);
+    QImage buffer(width, height, QImage::Format_RGB32);
+    if (buffer.isNull()) throw EOutOfMemory();
+
+    const ScalePlan plan = PrepareScale(sw, sh, width, height);
+    const std::size_t rowBytes = 4 * std::size_t(width);
+    std::vector<std::uint8_t> upperRow(rowBytes), lowerRow(rowBytes);
+    std::int32_t cachedRow = NoCachedRow;
+    auto computeRow = [&](int sourceRow, std::vector<std::uint8_t>& row) {
+        const std::uint8_t* src = source.ScanLine(sourceRow);
+        columns(src, row.data(), plan);
+        LastColumn(src, row.data(), plan);
+    };
+
+    for (int y = 0; y < height; ++y) {
+        const auto sy = std::clamp<std::int32_t>(std::int32_t(double(y) / plan.YScale), 0, sh - 1);
+        const double fy = (double(y) - double(sy) * plan.YScale) / plan.YScale;
+        if (sy != cachedRow) {
+            const int lower = sy == sh - 1 ? sy : sy + 1;
+            if (sy == cachedRow + 1) {
+                std::swap(upperRow, lowerRow);
+            } else {
+                computeRow(sy, upperRow);
+            }
+            computeRow(lower, lowerRow);
+            cachedRow = sy;
+        }
+        blend(upperRow.data(), lowerRow.data(), buffer.scanLine(y), rowBytes, fy);
+    }
+    return buffer;
+}
+
+}  // namespace
+
+QImage SmoothScaling::Scale(const TBitmap& source, int width, int height) {
+#ifdef LUMIVEX_SMOOTH_AVX2
+    if (HasAvx2()) return SmoothStretch(source, width, height, InterpolateColumnsAvx2, BlendRowsAvx2);
+#endif
+    return SmoothStretch(source, width, height, InterpolateColumns, BlendRows);
+}
+
+QImage SmoothScaling::ScaleReference(const TBitmap& source, int width, int height) {
+    return SmoothStretch(source, width, height, InterpolateColumns, BlendRows);
+}
+
+bool SmoothScaling::Vectorised() { return HasAvx2(); }
+
+// ---------------------------------------------------------------- TSmoothBitmap
+
+TSmoothBitmap::TSmoothBitmap() = default;
+
+TSmoothBitmap::TSmoothBitmap(const TSmoothBitmap& other) : TBitmap(other), Smooth(other.Smooth) {}
+
+TSmoothBitmap& TSmoothBitmap::operator=(const TSmoothBitmap& other) {
+    TBitmap::operator=(other);
+    Smooth = other.Smooth;
+    return *this;
+}
+
+TSmoothBitmap::~TSmoothBitmap() = default;
+
+void TSmoothBitmap::Assign(const TGraphic& source) {
+    TBitmap::Assign(source);
+    if (const auto* smooth = dynamic_cast<const TSmoothBitmap*>(&source)) Smooth = smooth->Smooth;
+}
+
+void TSmoothBitmap::Draw(TCanvas& canvas, const QRect& rect) {
+    const int bits = PixelFormatToBits(*this);
+    const int width = rect.width();
+    const int height = rect.height();
+    if (!Smooth || bits != 24 || BitsPerPixel() != 24 || (width == Width() && height == Height()) || Width() < 2 ||
+        Height() < 2 || width < 2 || height < 2) {
+        TBitmap::Draw(canvas, rect);
+        return;
+    }
+    QImage scaleBuffer;
+    // A failed scaling (lack of memory, a failing handler) falls back to the
+    // plain stretching.
+    try {
+        const auto start = std::chrono::steady_clock::now();
+        scaleBuffer = SmoothScaling::Scale(*this, width, height);
+        if (OnScaled) OnScaled(this, TimeDiffToStr(start, std::chrono::steady_clock::now()));
+    } catch (...) {
+        scaleBuffer = QImage();
+    }
+    if (scaleBuffer.isNull())
+        TBitmap::Draw(canvas, rect);
+    else
+        canvas.DrawImage(rect.x(), rect.y(), scaleBuffer);
+}
+
+std::unique_ptr<TGraphic> TSmoothBitmap::Clone() const { return std::make_unique<TSmoothBitmap>(*this); }
+
+void RegisterSmoothBitmap() {
+    TPicture::UnregisterGraphicClass(QStringLiteral("TBitmap"));
+    TPicture::RegisterFileFormat(QStringLiteral("bmp"), QStringLiteral("Bitmaps"), QStringLiteral("TSmoothBitmap"),
+                                 [] { return std::make_unique<TSmoothBitmap>(); });
+}
