@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdio>
 #include <array>
 #include <utility>
 #include <vector>
@@ -201,6 +202,17 @@ private:
 int Run(const MessageBoxRecord& record) {
     if (Sink())
         return Sink()(record);
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        // No windows yet (or any more): the message still reaches someone.
+        std::fprintf(stderr, "%s: %s\n", qPrintable(record.caption), qPrintable(DisplayText(record.text)));
+        // Nobody can answer: what Escape gives, else the first button.
+        if (const int escape = EscapeResult(record.buttons); escape != mrNone)
+            return escape;
+        for (const ButtonInfo& info : Buttons)
+            if ((record.buttons & info.button) && info.result != mrNone)
+                return info.result;
+        return mrOk;
+    }
     TMessageForm form(BoxParent(), record);
     return form.exec();
 }
