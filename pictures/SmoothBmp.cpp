@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/mman.h>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define LUMIVEX_SMOOTH_AVX2 1
@@ -158,6 +160,43 @@ bool HasAvx2() { return false; }
 
 #endif
 
+// The scaled picture is tens of megabytes, touched once: in small pages the
+// kernel's page faults cost as much as the arithmetic. The buffer is mapped
+// on a huge-page boundary and handed to the kernel's huge pages where it
+// offers them. The mapping's start and length sit just before the pixels.
+struct MappingHeader {
+    void* Base;
+    std::size_t Length;
+};
+
+void UnmapBuffer(void* pixels) {
+    MappingHeader header;
+    std::memcpy(&header, static_cast<std::uint8_t*>(pixels) - sizeof header, sizeof header);
+    ::munmap(header.Base, header.Length);
+}
+
+QImage NewScaleBuffer(int width, int height) {
+    constexpr std::size_t HugePage = std::size_t(2) << 20;
+    const std::size_t bytesPerLine = 4 * std::size_t(width);
+    const std::size_t bytes = bytesPerLine * std::size_t(height);
+    const std::size_t length = (bytes + HugePage - 1) / HugePage * HugePage + HugePage;
+    void* base = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED) throw EOutOfMemory();
+    const auto start = reinterpret_cast<std::uintptr_t>(base);
+    // At least room for the header, and the pixels on a huge-page boundary.
+    const std::uintptr_t aligned = (start + sizeof(MappingHeader) + HugePage - 1) / HugePage * HugePage;
+    auto* pixels = reinterpret_cast<std::uint8_t*>(aligned);
+    ::madvise(pixels, length - (aligned - start), MADV_HUGEPAGE);
+    const MappingHeader header{base, length};
+    std::memcpy(pixels - sizeof header, &header, sizeof header);
+    QImage image(pixels, width, height, qsizetype(bytesPerLine), QImage::Format_RGB32, UnmapBuffer, pixels);
+    if (image.isNull()) {
+        UnmapBuffer(pixels);
+        throw EOutOfMemory();
+    }
+    return image;
+}
+
 using ColumnsFn = void (*)(const std::uint8_t*, std::uint8_t*, const ScalePlan&);
 using BlendFn = void (*)(const std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::size_t, double);
 
@@ -166,8 +205,9 @@ QImage SmoothStretch(const TBitmap& source, int width, int height, ColumnsFn col
     if (source.BitsPerPixel() != 24 || sw < 2 || sh < 2 || width < 2 || height < 2)
         throw Exception(QStringLiteral("Ungültige Größe für die Skalierung"));
     GraphicsLimits::CheckPictureSize(width, height);
-    QImage buffer(width, height, QImage::Format_RGB32);
-    if (buffer.isNull()) throw EOutOfMemory();
+    QImage buffer = NewScaleBuffer(width, height);
+    std::uint8_t* pixels = buffer.bits();
+    const std::size_t bytesPerLine = std::size_t(buffer.bytesPerLine());
 
     const ScalePlan plan = PrepareScale(sw, sh, width, height);
     const std::size_t rowBytes = 4 * std::size_t(width);
@@ -192,7 +232,7 @@ QImage SmoothStretch(const TBitmap& source, int width, int height, ColumnsFn col
             computeRow(lower, lowerRow);
             cachedRow = sy;
         }
-        blend(upperRow.data(), lowerRow.data(), buffer.scanLine(y), rowBytes, fy);
+        blend(upperRow.data(), lowerRow.data(), pixels + bytesPerLine * std::size_t(y), rowBytes, fy);
     }
     return buffer;
 }
