@@ -15,7 +15,28 @@ constexpr int TGAHeaderSize = 18;
 constexpr std::size_t MaxRowBytes = 0xFFFF;  // the reader's rows are 16-bit sized
 // 45 characters and the end-of-file byte.
 constexpr char TGAIdentification[] = "This TARGA file has been produced by Lumivex.\x1A";
-static_assert(sizeof(TGAIdentification) - 1 == 46);
+constexpr std::size_t TGAIdentificationSize = sizeof(TGAIdentification) - 1;
+static_assert(TGAIdentificationSize == 46);
+constexpr std::size_t TGAExtensionSize = 495;
+constexpr std::size_t TGAFooterSize = 26;
+
+// True-colour files name us in the TGA 2.0 extension area instead of the
+// image ID: Qt's reader, which insists on a 2.0 footer, skips the ID twice
+// and would read the pixels from the wrong place.
+std::array<std::uint8_t, TGAExtensionSize + TGAFooterSize> TGAExtensionAndFooter(std::uint64_t extensionOffset) {
+    std::array<std::uint8_t, TGAExtensionSize + TGAFooterSize> out{};
+    out[0] = std::uint8_t(TGAExtensionSize & 0xFF);
+    out[1] = std::uint8_t(TGAExtensionSize >> 8);
+    std::memcpy(out.data() + 43, TGAIdentification, TGAIdentificationSize - 1);  // first comment line
+    std::memcpy(out.data() + 426, "Lumivex", 7);                                  // software ID
+    out[467] = 200 & 0xFF;                                                        // version 2.00
+    out[469] = ' ';
+    std::uint8_t* footer = out.data() + TGAExtensionSize;
+    if (extensionOffset <= 0xFFFFFFFFu)
+        for (int i = 0; i < 4; ++i) footer[i] = std::uint8_t(extensionOffset >> (8 * i));
+    std::memcpy(footer + 8, "TRUEVISION-XFILE.", 18);
+    return out;
+}
 
 struct TTGAHeader {
     std::uint8_t IDLength = 0;
@@ -135,8 +156,11 @@ void TTGAReader::ReadValues(std::uint8_t* dst, std::size_t n) {
     case 16:
         for (std::size_t i = 0; i < n; ++i, dst += 3) {
             if (Grey) {
-                // Grey with alpha: the grey byte, then the alpha byte.
-                dst[0] = dst[1] = dst[2] = Tk.BufReadByte();
+                // Grey with alpha: the grey byte, then the alpha byte. The
+                // grey goes through the grey ramp, so it shows as in 8-bit
+                // grey pictures.
+                const std::uint8_t g = Tk.BufReadByte();
+                dst[0] = dst[1] = dst[2] = std::uint8_t(g * 63 / 255 * 4);
                 Tk.BufReadByte();
             } else {
                 const std::uint16_t w = Tk.BufReadWord();
@@ -314,7 +338,7 @@ void SaveTGA(const QString& fileName, const TBitmap& bitmap, int mode) {
     TOutputFile file(fileName);
     std::array<std::uint8_t, TGAHeaderSize> header{};
     const bool mapped = mode == tgaColorMapped;
-    header[0] = sizeof(TGAIdentification) - 1;
+    header[0] = mapped ? TGAIdentificationSize : 0;
     header[1] = mapped ? 1 : 0;
     header[2] = mapped ? 1 : 2;
     header[5] = mapped ? 0x00 : 0;  // colour-map length 256, little endian
@@ -327,7 +351,7 @@ void SaveTGA(const QString& fileName, const TBitmap& bitmap, int mode) {
     header[16] = mapped ? 8 : 24;
     header[17] = 0x20;  // first row is the top row
     file.Write(header.data(), header.size());
-    file.Write(TGAIdentification, sizeof(TGAIdentification) - 1);
+    if (mapped) file.Write(TGAIdentification, TGAIdentificationSize);
 
     if (mapped) {
         std::array<std::uint8_t, 256 * 3> map{};
@@ -343,6 +367,10 @@ void SaveTGA(const QString& fileName, const TBitmap& bitmap, int mode) {
     for (std::size_t y = 0; y < height; ++y) {
         tk.ConvertBits(source->ScanLine(int(y)), rowBuffer.data(), sourceBits, rowBits, width);
         file.Write(rowBuffer.data(), mapped ? width : width * 3);
+    }
+    if (!mapped) {
+        const auto tail = TGAExtensionAndFooter(TGAHeaderSize + std::uint64_t(width) * height * 3);
+        file.Write(tail.data(), tail.size());
     }
     file.Commit();
 }
