@@ -2,6 +2,8 @@
 // Small file and string tools shared by the subsystems.
 #include <QString>
 
+#include <memory>
+
 #include "pictures/ElapsedTime.h"
 
 class QWidget;
@@ -23,3 +25,57 @@ void SetEnabledRecursive(QWidget* control, bool enabled);
 bool CopyFileWithProgress(const QString& source, const QString& destination, TProgressBar* progress = nullptr);
 
 constexpr qint64 CopyBlockSize = 0x65535;  // 415029 bytes, as the copy always used
+
+// ---------------------------------------------------------------------------
+// Picture loading and file location.
+
+#include <functional>
+
+#include "platform/Application.h"
+
+class TImage;
+class TPicture;
+class TBitmap;
+
+// The program folder with a trailing '/'.
+inline QString ProgramDir() { return Application::ProgramDir(); }
+
+extern const char* const PictureExtensions[9];
+extern const char* const PlayerFiles[3];
+extern const QString ThumbnailPrefix;
+extern const QString PicturePagePrefix;
+extern const QString WallpaperFileName;
+
+// Size of the preview area, set by the editor's main window.
+extern int JPEGPreviewWidth;
+extern int JPEGPreviewHeight;
+// Size of the picture file last loaded, before any reduced decoding.
+extern int LoadedPictureWidth;
+extern int LoadedPictureHeight;
+
+enum TLoadPictureResult { lpOK = 0, lpInvalid = 1, lpOutOfMemory = 2 };
+
+// Finds a picture or music file named in a document: as stored, then under
+// the reference file's folder and its file system's root, then the same
+// under the program folder. Answers an absolute path, or empty.
+QString LocateFile(const QString& storedName, const QString& referenceFile);
+// The root of the "drive" a folder lies on: the mount point of its file
+// system. Tests replace it.
+using TMountPointResolver = std::function<QString(const QString& absoluteFolder)>;
+void SetMountPointResolver(TMountPointResolver resolver);  // empty restores
+
+// The JPEG decoding divisor (1, 2, 4 or 8) for a preview area.
+int JPEGPreviewDivisor(int width, int height, int previewWidth, int previewHeight);
+
+// Locates and loads the file into picture; 0 loaded, 1 no valid picture (or
+// no file), 2 not enough memory. jpegPreview lets JPEG pictures decode at
+// a reduced scale for the preview area (with SpeedUpJPEGPreview).
+int LoadPicture(const QString& storedName, const QString& referenceFile, TPicture& picture, bool jpegPreview = false);
+void DrawErrorPicture(TPicture& picture, int width, int height, int code);
+bool LoadPictureIntoImage(const QString& storedName, const QString& referenceFile, TImage& image);
+// A new plain bitmap: a copy of a bitmap, any other picture drawn at 24 bits.
+std::unique_ptr<TBitmap> PictureToBitmap(const TPicture& picture);
+
+// Registers every picture class with the picture framework; once at the
+// start of either program, before any picture is loaded.
+void InitPictureLoading();
