@@ -185,6 +185,11 @@ void TImageFileToolkit::ConvertBits(const std::uint8_t* src, std::uint8_t* dst, 
     }
 }
 
+void TImageFileToolkit::SizeBitmap(TBitmap& bitmap, int width, int height) {
+    if (width <= 0 || height <= 0 || bitmap.Width() == 0 || bitmap.Height() == 0) bitmap.SetSize(0, 0);
+    bitmap.SetSize(width, height);
+}
+
 // ---------------------------------------------------------------- palettes
 
 void TImageFileToolkit::MakeGreyPalette() {

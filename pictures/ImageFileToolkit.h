@@ -79,6 +79,10 @@ public:
     void SetTablePalette(TBitmap& bitmap) const;
     static void GetPaletteTable(const QList<QRgb>& palette, TPaletteTable& table);
 
+    // Sizes a bitmap for a picture. Sizes without pixels on either side go
+    // through 0 × 0, so no row is copied from or into an empty pixel buffer.
+    static void SizeBitmap(TBitmap& bitmap, int width, int height);
+
     // 6-bit table value as the writers put it into files.
     static std::uint8_t To8Bit(std::uint8_t v) { return std::uint8_t(v * 255 / 63); }
 

@@ -242,7 +242,7 @@ bool LoadPCX(const QString& fileName, TBitmap& bitmap) {
 
     // The format is set while the bitmap is small, so no full-size
     // conversion runs; the end result is the same.
-    bitmap.SetSize(1, 1);
+    TImageFileToolkit::SizeBitmap(bitmap, 1, 1);
     if (h.Version == 3) std::copy(std::begin(EGAPalette), std::end(EGAPalette), tk.PaletteTable.begin());
     if (h.BitsPerPixel == 8 && h.NPlanes == 1) {
         // The marker byte is not enforced: the last 768 bytes are the palette.
@@ -254,7 +254,7 @@ bool LoadPCX(const QString& fileName, TBitmap& bitmap) {
         tk.ResetReadBuffer();
     }
     SetupPCXBitmap(tk, h, bitmap);
-    bitmap.SetSize(h.Width, h.Height);
+    TImageFileToolkit::SizeBitmap(bitmap, h.Width, h.Height);
 
     const TPCXLayout layout = LayoutOf(h);
     if (layout == TPCXLayout::None) return false;

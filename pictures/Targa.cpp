@@ -257,7 +257,7 @@ void TTGAReader::Load(TBitmap& bitmap) {
         Tk.SetTablePalette(bitmap);
         break;
     }
-    bitmap.SetSize(H.Width, H.Height);
+    TImageFileToolkit::SizeBitmap(bitmap, H.Width, H.Height);
 
     TGARow.assign(std::max<std::size_t>(1, w * 3), 0);
     TGARow2.assign(std::max<std::size_t>(1, w * 3), 0);
@@ -285,18 +285,18 @@ bool LoadTGA(const QString& fileName, TBitmap& bitmap) {
     TReadFileGuard guard(tk);
     TTGAReader reader(tk);
     if (!reader.ReadHeader()) {
-        bitmap.SetSize(1, 1);
+        TImageFileToolkit::SizeBitmap(bitmap, 1, 1);
         return false;
     }
     const TTGAHeader& h = reader.Header();
     if (h.PixelDepth == 4) {
         // No decoder for 4 bits: sized, nothing read.
-        bitmap.SetSize(h.Width, h.Height);
+        TImageFileToolkit::SizeBitmap(bitmap, h.Width, h.Height);
         return false;
     }
     // The format is set while the bitmap is small, so no full-size
     // conversion runs; the end result is the same.
-    bitmap.SetSize(1, 1);
+    TImageFileToolkit::SizeBitmap(bitmap, 1, 1);
     reader.Load(bitmap);
     return h.Width > 0 && h.Height > 0;
 }
