@@ -42,14 +42,16 @@ const QImage& QtSource(int width, int height) {
     return img;
 }
 
-void Ours(benchmark::State& state, int sw, int sh, int dw, int dh, bool vector) {
+using SmoothScaling::Unit;
+
+void Ours(benchmark::State& state, int sw, int sh, int dw, int dh, Unit unit) {
     const TBitmap& src = Source(sw, sh);
-    if (vector && !SmoothScaling::Vectorised()) {
-        state.SkipWithError("no AVX2");
+    if (!SmoothScaling::Available(unit)) {
+        state.SkipWithError("unit not available on this processor");
         return;
     }
     for (auto _ : state) {
-        QImage out = vector ? SmoothScaling::Scale(src, dw, dh) : SmoothScaling::ScaleReference(src, dw, dh);
+        QImage out = SmoothScaling::Scale(src, dw, dh, unit);
         benchmark::DoNotOptimize(out.constBits());
     }
     state.counters["MPix/s"] = benchmark::Counter(double(dw) * dh, benchmark::Counter::kIsIterationInvariantRate);
@@ -64,11 +66,15 @@ void Qt(benchmark::State& state, int sw, int sh, int dw, int dh) {
     state.counters["MPix/s"] = benchmark::Counter(double(dw) * dh, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_SmoothEnlarge(benchmark::State& s) { Ours(s, 1000, 667, 3840, 2560, true); }
-void BM_SmoothEnlargeScalar(benchmark::State& s) { Ours(s, 1000, 667, 3840, 2560, false); }
+// BM_SmoothEnlarge and BM_SmoothReduce use the unit Draw uses (AVX2 where
+// the processor has it); the others show the fallbacks.
+void BM_SmoothEnlarge(benchmark::State& s) { Ours(s, 1000, 667, 3840, 2560, SmoothScaling::BestUnit()); }
+void BM_SmoothEnlargeSse2(benchmark::State& s) { Ours(s, 1000, 667, 3840, 2560, Unit::Sse2); }
+void BM_SmoothEnlargeScalar(benchmark::State& s) { Ours(s, 1000, 667, 3840, 2560, Unit::Scalar); }
 void BM_QtSmoothEnlarge(benchmark::State& s) { Qt(s, 1000, 667, 3840, 2560); }
-void BM_SmoothReduce(benchmark::State& s) { Ours(s, 6000, 4000, 1920, 1280, true); }
-void BM_SmoothReduceScalar(benchmark::State& s) { Ours(s, 6000, 4000, 1920, 1280, false); }
+void BM_SmoothReduce(benchmark::State& s) { Ours(s, 6000, 4000, 1920, 1280, SmoothScaling::BestUnit()); }
+void BM_SmoothReduceSse2(benchmark::State& s) { Ours(s, 6000, 4000, 1920, 1280, Unit::Sse2); }
+void BM_SmoothReduceScalar(benchmark::State& s) { Ours(s, 6000, 4000, 1920, 1280, Unit::Scalar); }
 void BM_QtSmoothReduce(benchmark::State& s) { Qt(s, 6000, 4000, 1920, 1280); }
 
 // The whole draw as the presentation uses it: scaling plus the copy onto a
@@ -88,9 +94,11 @@ void BM_SmoothBitmapDrawEnlarge(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_SmoothEnlarge)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SmoothEnlargeSse2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SmoothEnlargeScalar)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_QtSmoothEnlarge)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SmoothReduce)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SmoothReduceSse2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SmoothReduceScalar)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_QtSmoothReduce)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SmoothBitmapDrawEnlarge)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -18,6 +18,10 @@
 #include <immintrin.h>
 #define LUMIVEX_SMOOTH_AVX2 1
 #endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define LUMIVEX_SMOOTH_SSE2 1
+#endif
 
 // The arithmetic must stay plain IEEE double: no fast-math, no contraction
 // into fused multiply-adds (the build compiles this file with
@@ -97,6 +101,63 @@ void LastColumn(const std::uint8_t* src, std::uint8_t* out, const ScalePlan& pla
 void BlendRows(const std::uint8_t* upper, const std::uint8_t* lower, std::uint8_t* dst, std::size_t bytes, double fy) {
     for (std::size_t i = 0; i < bytes; ++i) dst[i] = Lerp(upper[i], lower[i], fy);
 }
+
+#ifdef LUMIVEX_SMOOTH_SSE2
+
+// Every x86-64 processor has SSE2: two doubles at a time.
+inline __m128i WidenFour(std::uint32_t bytes) {
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(bytes)), zero), zero);
+}
+
+// u + (l − u) × f for four 32-bit lanes, rounded to nearest with halves to even.
+inline __m128i LerpFour(__m128i u, __m128i l, __m128d f) {
+    const __m128i d = _mm_sub_epi32(l, u);
+    const __m128d v0 = _mm_add_pd(_mm_cvtepi32_pd(u), _mm_mul_pd(_mm_cvtepi32_pd(d), f));
+    const __m128d v1 =
+        _mm_add_pd(_mm_cvtepi32_pd(_mm_srli_si128(u, 8)), _mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(d, 8)), f));
+    return _mm_unpacklo_epi64(_mm_cvtpd_epi32(v0), _mm_cvtpd_epi32(v1));
+}
+
+void InterpolateColumnsSse2(const std::uint8_t* src, std::uint8_t* out, const ScalePlan& plan) {
+    const int last = plan.Width - 1;
+    const std::int32_t* columns = plan.ColumnTable.data();
+    const double* fractions = plan.ColumnFraction.data();
+    for (int x = 0; x < last; ++x) {
+        const std::uint8_t* p = src + 3 * std::size_t(columns[x]);
+        // Four bytes from p and from p + 2 stay inside the row: c ≤ width − 2.
+        std::uint32_t a, b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + 2, 4);
+        __m128i r = LerpFour(WidenFour(a & 0xFFFFFFu), WidenFour(b >> 8), _mm_set1_pd(fractions[x]));
+        r = _mm_packs_epi32(r, r);
+        r = _mm_packus_epi16(r, r);
+        const int packed = _mm_cvtsi128_si32(r);
+        std::memcpy(out + 4 * std::size_t(x), &packed, 4);
+    }
+}
+
+void BlendRowsSse2(const std::uint8_t* upper, const std::uint8_t* lower, std::uint8_t* dst, std::size_t bytes,
+                   double fy) {
+    const __m128d f = _mm_set1_pd(fy);
+    const __m128i zero = _mm_setzero_si128();
+    std::size_t i = 0;
+    for (; i + 16 <= bytes; i += 16) {
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + i));
+        const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + i));
+        const __m128i u0 = _mm_unpacklo_epi8(u, zero), u1 = _mm_unpackhi_epi8(u, zero);
+        const __m128i l0 = _mm_unpacklo_epi8(l, zero), l1 = _mm_unpackhi_epi8(l, zero);
+        const __m128i r0 = LerpFour(_mm_unpacklo_epi16(u0, zero), _mm_unpacklo_epi16(l0, zero), f);
+        const __m128i r1 = LerpFour(_mm_unpackhi_epi16(u0, zero), _mm_unpackhi_epi16(l0, zero), f);
+        const __m128i r2 = LerpFour(_mm_unpacklo_epi16(u1, zero), _mm_unpacklo_epi16(l1, zero), f);
+        const __m128i r3 = LerpFour(_mm_unpackhi_epi16(u1, zero), _mm_unpackhi_epi16(l1, zero), f);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                         _mm_packus_epi16(_mm_packs_epi32(r0, r1), _mm_packs_epi32(r2, r3)));
+    }
+    for (; i < bytes; ++i) dst[i] = Lerp(upper[i], lower[i], fy);
+}
+
+#endif
 
 #ifdef LUMIVEX_SMOOTH_AVX2
 
@@ -239,18 +300,45 @@ QImage SmoothStretch(const TBitmap& source, int width, int height, ColumnsFn col
 
 }  // namespace
 
-QImage SmoothScaling::Scale(const TBitmap& source, int width, int height) {
-#ifdef LUMIVEX_SMOOTH_AVX2
-    if (HasAvx2()) return SmoothStretch(source, width, height, InterpolateColumnsAvx2, BlendRowsAvx2);
+bool SmoothScaling::Available(Unit unit) {
+    switch (unit) {
+    case Unit::Scalar: return true;
+#ifdef LUMIVEX_SMOOTH_SSE2
+    case Unit::Sse2: return true;
 #endif
-    return SmoothStretch(source, width, height, InterpolateColumns, BlendRows);
+    case Unit::Avx2: return HasAvx2();
+    default: return false;
+    }
+}
+
+SmoothScaling::Unit SmoothScaling::BestUnit() {
+    for (const Unit unit : {Unit::Avx2, Unit::Sse2})
+        if (Available(unit)) return unit;
+    return Unit::Scalar;
+}
+
+QImage SmoothScaling::Scale(const TBitmap& source, int width, int height, Unit unit) {
+    if (!Available(unit)) unit = Unit::Scalar;
+    switch (unit) {
+#ifdef LUMIVEX_SMOOTH_AVX2
+    case Unit::Avx2: return SmoothStretch(source, width, height, InterpolateColumnsAvx2, BlendRowsAvx2);
+#endif
+#ifdef LUMIVEX_SMOOTH_SSE2
+    case Unit::Sse2: return SmoothStretch(source, width, height, InterpolateColumnsSse2, BlendRowsSse2);
+#endif
+    default: return SmoothStretch(source, width, height, InterpolateColumns, BlendRows);
+    }
+}
+
+QImage SmoothScaling::Scale(const TBitmap& source, int width, int height) {
+    return Scale(source, width, height, BestUnit());
 }
 
 QImage SmoothScaling::ScaleReference(const TBitmap& source, int width, int height) {
-    return SmoothStretch(source, width, height, InterpolateColumns, BlendRows);
+    return Scale(source, width, height, Unit::Scalar);
 }
 
-bool SmoothScaling::Vectorised() { return HasAvx2(); }
+bool SmoothScaling::Vectorised() { return BestUnit() != Unit::Scalar; }
 
 // ---------------------------------------------------------------- TSmoothBitmap
 

@@ -39,11 +39,15 @@ void RegisterSmoothBitmap();
 namespace SmoothScaling {
 // The interpolation of TSmoothBitmap::Draw: a 24-bit bitmap of at least 2 × 2
 // pixels scaled to width × height (each at least 2) as a 32-bit image (blue,
-// green, red, 0). Raises EOutOfMemory beyond the memory cap. Scale uses the
-// vector unit when the processor has one; its result equals ScaleReference
-// bit for bit.
+// green, red, 0). Raises EOutOfMemory beyond the memory cap. Every unit gives
+// the same result to the bit; Scale takes the fastest the processor has.
+enum class Unit { Scalar, Sse2, Avx2 };
+bool Available(Unit unit);
+Unit BestUnit();
 QImage Scale(const TBitmap& source, int width, int height);
+// An unavailable unit falls back to the scalar code.
+QImage Scale(const TBitmap& source, int width, int height, Unit unit);
 QImage ScaleReference(const TBitmap& source, int width, int height);
-// True when Scale runs on the AVX2 unit.
+// True when Scale runs on a vector unit.
 bool Vectorised();
 }  // namespace SmoothScaling

@@ -157,14 +157,16 @@ TEST(SmoothBitmap, MatchesThePixelByPixelArithmetic) {
         const TSmoothBitmap bmp = Picture(c.sw, c.sh, ++seed);
         const QImage reference = SmoothScaling::ScaleReference(bmp, c.dw, c.dh);
         EXPECT_TRUE(SameBytes(reference, Literal(bmp, c.dw, c.dh)));
-        EXPECT_TRUE(SameBytes(SmoothScaling::Scale(bmp, c.dw, c.dh), reference));
+        for (const auto unit : {SmoothScaling::Unit::Sse2, SmoothScaling::Unit::Avx2}) {
+            EXPECT_TRUE(SameBytes(SmoothScaling::Scale(bmp, c.dw, c.dh, unit), reference)) << int(unit);
+        }
     }
 }
 
 // Ties are where rounding paths part: fractions of exactly one half and
 // values that sit on .5 after the multiplication.
 TEST(SmoothBitmap, VectorCodeAgreesOnTies) {
-    if (!SmoothScaling::Vectorised()) GTEST_SKIP() << "no AVX2 on this processor";
+    if (!SmoothScaling::Vectorised()) GTEST_SKIP() << "no vector unit on this processor";
     TSmoothBitmap bmp = Picture(65, 33, 99);
     for (int y = 0; y < 33; ++y) {
         std::uint8_t* p = bmp.ScanLine(y);
@@ -172,7 +174,12 @@ TEST(SmoothBitmap, VectorCodeAgreesOnTies) {
     }
     for (const auto& [dw, dh] : {std::pair{129, 65}, {257, 129}, {97, 49}, {3841, 2}, {2, 1025}}) {
         SCOPED_TRACE(testing::Message() << dw << "x" << dh);
-        EXPECT_TRUE(SameBytes(SmoothScaling::Scale(bmp, dw, dh), SmoothScaling::ScaleReference(bmp, dw, dh)));
+        const QImage reference = SmoothScaling::ScaleReference(bmp, dw, dh);
+        for (const auto unit : {SmoothScaling::Unit::Sse2, SmoothScaling::Unit::Avx2}) {
+            if (SmoothScaling::Available(unit)) {
+                EXPECT_TRUE(SameBytes(SmoothScaling::Scale(bmp, dw, dh, unit), reference)) << int(unit);
+            }
+        }
     }
 }
 
