@@ -235,6 +235,8 @@ void TPngImage::LoadFromStdio(std::FILE* stream) {
         Width = fresh->Width;
         FPixels.swap(fresh->FPixels);
         FRows.swap(fresh->FRows);
+    } catch (const EOutOfMemory&) {
+        throw;  // too large for the memory cap: lack of memory, not a damaged file
     } catch (...) {
         throw Exception(ReadErrorText());
     }

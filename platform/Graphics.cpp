@@ -1,6 +1,7 @@
 #include "platform/Graphics.h"
 
 #include "platform/Exceptions.h"
+#include "platform/PictureClasses.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -751,4 +752,5 @@ QStringList TPicture::FileDialogFilters() {
 void RegisterPlatformGraphics() {
     TPicture::RegisterFileFormat(QStringLiteral("bmp"), QStringLiteral("Bitmaps"), QStringLiteral("TBitmap"),
                                  [] { return std::make_unique<TBitmap>(); });
+    RegisterPlatformPictureClasses();
 }
