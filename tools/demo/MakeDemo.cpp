@@ -11,6 +11,7 @@
 #include <QRadialGradient>
 
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <vector>
 
@@ -248,10 +249,17 @@ bool MakeShow(const QString& dir) {
     ToBitmap(Sunrise()).SaveToFile(d + "Sonnenaufgang.bmp");
     WriteJpeg(Sea(), d + "Meer.jpg", 90);
     {
-        TBitmap bmp = ToBitmap(Forest());
-        TPngGraphic png;
-        png.Assign(bmp);
-        png.SaveToFile(d + "Wald.png");
+        const QImage forest = Forest().convertToFormat(QImage::Format_RGB888);
+        TPngImageRef png = TPngImage::Create();
+        png->Width = forest.width();
+        png->Height = forest.height();
+        png->BitDepth = 8;
+        png->ColorType = 2;  // true colour
+        png->BytesPerPixel = 3;
+        png->AllocateBuffers();
+        for (int y = 0; y < forest.height(); ++y)
+            std::memcpy(png->Rows()[std::size_t(y)], forest.constScanLine(y), std::size_t(forest.width()) * 3);
+        png->SaveToFile(d + "Wald.png");
     }
     SavePCX(d + "Berge.pcx", ToBitmap(Mountains()), pcxTrueColor);
     SaveTGA(d + "Stadt.tga", ToBitmap(City()), tgaTrueColor);
