@@ -63,6 +63,13 @@ public:
     }
     void BufReadBlock(void* dest, std::uint16_t count);
     std::uint16_t BufferRemaining() const { return FBufferRemaining; }
+    // For hot loops: the unread bytes of the buffer, and counting n of them
+    // as read (n at most BufferRemaining), as n BufReadByte calls would.
+    const std::uint8_t* BufferData() const { return FReadBuffer.data() + FBufferPos; }
+    void Consume(std::uint16_t n) {
+        FBufferPos = std::uint16_t(FBufferPos + n);
+        FBufferRemaining = std::uint16_t(FBufferRemaining - n);
+    }
     std::uint16_t BufferPos() const { return FBufferPos; }
 
     // ---- rows

@@ -117,6 +117,25 @@ void SetupPCXBitmap(TImageFileToolkit& tk, const TPCXHeader& h, TBitmap& bitmap)
 void DecodeBytes(TImageFileToolkit& tk, std::uint8_t* line, std::size_t total) {
     std::size_t counted = 0;
     while (counted < total) {
+        // Straight from the buffer while a run header and its value are both in it.
+        const std::size_t avail = tk.BufferRemaining();
+        if (avail >= 2) {
+            const std::uint8_t* in = tk.BufferData();
+            std::size_t i = 0;
+            while (counted < total && i + 1 < avail) {
+                const std::uint8_t b = in[i++];
+                if ((b & 0xC0) == 0xC0) {
+                    const std::size_t count = b & 0x3F;
+                    const std::uint8_t v = in[i++];
+                    std::memset(line + counted, v, std::min(count, total - counted));
+                    counted += count;
+                } else {
+                    line[counted++] = b;
+                }
+            }
+            tk.Consume(std::uint16_t(i));
+            continue;
+        }
         const std::uint8_t b = tk.BufReadByte();
         if ((b & 0xC0) == 0xC0) {
             const std::size_t count = b & 0x3F;

@@ -74,8 +74,7 @@ private:
     std::size_t PacketLeft = 0;
     bool PacketRun = false;
     std::uint8_t RunValue[3] = {0, 0, 0};
-    std::vector<std::uint8_t> TGARow;
-    std::vector<std::uint8_t> TGARow2;
+    std::vector<std::uint8_t> TGARow2;  // for mirroring 1-bit rows
 };
 
 bool TTGAReader::ReadHeader() {
@@ -259,16 +258,17 @@ void TTGAReader::Load(TBitmap& bitmap) {
     }
     TImageFileToolkit::SizeBitmap(bitmap, H.Width, H.Height);
 
-    TGARow.assign(std::max<std::size_t>(1, w * 3), 0);
-    TGARow2.assign(std::max<std::size_t>(1, w * 3), 0);
+    // Rows are decoded straight into the scan lines: each row fills exactly
+    // rowBytes, which a scan line always holds.
+    TGARow2.assign(std::max<std::size_t>(1, rowBytes), 0);
     PacketLeft = 0;
     const bool topDown = (H.Descriptor & 0x20) != 0;
     const bool rightToLeft = (H.Descriptor & 0x10) != 0;
     const int height = H.Height;
     for (int i = 0; i < height; ++i) {
-        ReadRow(TGARow.data());
-        if (rightToLeft && w > 1) MirrorRow(TGARow.data());
-        std::memcpy(bitmap.ScanLine(topDown ? i : height - 1 - i), TGARow.data(), rowBytes);
+        std::uint8_t* row = bitmap.ScanLine(topDown ? i : height - 1 - i);
+        ReadRow(row);
+        if (rightToLeft && w > 1) MirrorRow(row);
     }
 }
 
