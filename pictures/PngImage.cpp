@@ -209,7 +209,7 @@ void TPngImage::LoadFromStdio(std::FILE* stream) {
     // whole picture was read: a damaged file leaves the old picture intact.
     try {
         ReadStructs png;
-        if (!png.Png || !png.Info) throw EOutOfMemory();
+        if (!png.Png || !png.Info) throw Exception(ReadErrorText());
         PngHeader header{};
         if (!ReadPngHeader(png.Png, png.Info, stream, &header)) throw Exception(ReadErrorText());
         if (header.Width == 0 || header.Height == 0 || header.Width > png_uint_32(INT_MAX) ||
@@ -248,7 +248,7 @@ void TPngImage::SaveToFile(const QString& fileName) const {
     // Nothing reaches the target unless the whole file was written.
     try {
         WriteStructs png;
-        if (!png.Png || !png.Info) throw EOutOfMemory();
+        if (!png.Png || !png.Info) throw Exception(WriteErrorText());
         if (FPixels.empty() || FRows.size() != std::size_t(Height) || Width <= 0) throw Exception(WriteErrorText());
         PngSink sink{&out.Device(), false};
         if (!WritePng(png.Png, png.Info, &sink, png_uint_32(Width), png_uint_32(Height), BitDepth, ColorType,

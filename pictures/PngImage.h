@@ -48,8 +48,9 @@ public:
     // EOutOfMemory beyond the memory cap.
     void AllocateBuffers();
 
-    // Raises Exception "Error Opening File <name>!" or "Error Reading File!".
-    // The old pixels stay when the file cannot be decoded.
+    // Raises Exception "Error Opening File <name>!" or "Error Reading File!",
+    // and EOutOfMemory for a picture beyond the memory cap. The old pixels
+    // stay when the file cannot be decoded.
     void LoadFromFile(const QString& fileName);
     // Decodes from a stream that is already open (fuzzing, memory streams).
     void LoadFromStdio(std::FILE* stream);

@@ -1,5 +1,6 @@
 // Arbitrary bytes into the PNG reader: every input either decodes into a
-// consistent picture or is refused with the reading error. What it decodes
+// consistent picture or is refused with the reading error (or as lack of
+// memory beyond the cap). What it decodes
 // draws inside its buffers, and our writer's file reads back the same.
 #include "FuzzSupport.h"
 
@@ -18,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TPngGraphic png;
     try {
         png.LoadFromFile(input.Set(data, size));
+    } catch (const EOutOfMemory&) {
+        Fuzz::Check(png.Empty());  // beyond the memory cap
+        return 0;
     } catch (const Exception& e) {
         Fuzz::Check(e.Message() == QStringLiteral("Error Reading File!"));
         Fuzz::Check(png.Empty());

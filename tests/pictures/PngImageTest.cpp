@@ -403,23 +403,30 @@ TEST(PngImage, OpeningAndReadingErrors) {
     }
 }
 
-// A header that asks for more than the memory cap is refused before any
-// pixel buffer is allocated.
+// A header that asks for more than the memory cap is refused as lack of
+// memory before any pixel buffer is allocated.
 TEST(PngImage, HugePictureIsRefusedBeforeAllocating) {
     QTemporaryDir dir;
-    for (const auto& [w, h] : {std::pair<std::uint32_t, std::uint32_t>{60000, 60000}, {1000000, 1000000}, {70000, 1}}) {
+    const QString lackOfMemory = EOutOfMemory().Message();
+    struct Case {
+        std::uint32_t w, h;
+        QString message;
+    };
+    const Case cases[] = {{60000, 60000, lackOfMemory},
+                          {1000000, 1000000, lackOfMemory},
+                          {70000, 1, QStringLiteral("Error Reading File!")}};  // fits, but the data is missing
+    for (const Case& c : cases) {
         QByteArray file("\x89PNG\r\n\x1a\n", 8);
-        file += Ihdr(w, h, 8, 6) + Chunk("IDAT", StoredZlib(QByteArray(16, '\0'))) + Chunk("IEND", {});
+        file += Ihdr(c.w, c.h, 8, 6) + Chunk("IDAT", StoredZlib(QByteArray(16, '\0'))) + Chunk("IEND", {});
         const QString path = WriteFile(dir, QStringLiteral("huge.png"), file);
-        // (the last one fits the cap, but its pixel data is missing)
         TPngGraphic png;
-        EXPECT_EQ(ExceptionText([&] { png.LoadFromFile(path); }), "Error Reading File!");
+        EXPECT_EQ(ExceptionText([&] { png.LoadFromFile(path); }), c.message) << c.w;
         EXPECT_TRUE(png.Empty());
     }
     TPngGraphic png;
     {
         const CapGuard cap(1000);  // 32 × 32 × 3 bytes exceed it
-        EXPECT_EQ(ExceptionText([&] { png.LoadFromFile(TestDataPath(BasicRgb)); }), "Error Reading File!");
+        EXPECT_EQ(ExceptionText([&] { png.LoadFromFile(TestDataPath(BasicRgb)); }), lackOfMemory);
     }
     png.LoadFromFile(TestDataPath(BasicRgb));
     EXPECT_EQ(png.Width(), 32);
