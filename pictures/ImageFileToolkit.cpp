@@ -108,6 +108,7 @@ void TImageFileToolkit::FillReadBuffer() {
         got += std::size_t(n);
     }
     std::memset(FReadBuffer.data() + got, 0, ReadBufferSize - got);
+    FValidEnd = std::uint16_t(got);
     FBufferRemaining = ReadBufferSize;
     FBufferPos = 0;
 }

@@ -51,7 +51,11 @@ public:
     void ResetReadBuffer() {
         FBufferRemaining = 0;
         FBufferPos = 0;
+        FValidEnd = 0;
     }
+    // True once every further byte is one of the zeros past the end of the
+    // file, so a decoder can finish without spinning through them.
+    bool Exhausted() const { return FAtEnd && FBufferPos >= FValidEnd; }
     std::uint8_t BufReadByte() {
         if (FBufferRemaining == 0) FillReadBuffer();
         --FBufferRemaining;
@@ -99,6 +103,7 @@ private:
     bool FAtEnd = false;  // spares read calls once the file is exhausted
     std::uint16_t FBufferRemaining = 0;
     std::uint16_t FBufferPos = 0;
+    std::uint16_t FValidEnd = 0;  // bytes of the buffer that came from the file
     std::array<std::uint8_t, ReadBufferSize> FReadBuffer{};
 };
 

@@ -117,6 +117,10 @@ void SetupPCXBitmap(TImageFileToolkit& tk, const TPCXHeader& h, TBitmap& bitmap)
 void DecodeBytes(TImageFileToolkit& tk, std::uint8_t* line, std::size_t total) {
     std::size_t counted = 0;
     while (counted < total) {
+        if (tk.Exhausted()) {  // the rest are zero bytes, each standing for itself
+            std::memset(line + counted, 0, total - counted);
+            return;
+        }
         // Straight from the buffer while a run header and its value are both in it.
         const std::size_t avail = tk.BufferRemaining();
         if (avail >= 2) {
@@ -150,21 +154,26 @@ void DecodeBytes(TImageFileToolkit& tk, std::uint8_t* line, std::size_t total) {
 }
 
 // Bit planes: each pixel becomes one byte whose bit q is its bit in plane q.
+// Positions past the width are counted but not stored: nothing copies them.
 void DecodePlanes(TImageFileToolkit& tk, const TPCXHeader& h, std::uint8_t* line) {
     const std::size_t total = std::size_t(h.NPlanes) * h.BytesPerLine;
     const std::size_t planeEnd = std::size_t(h.BytesPerLine) * 8;
+    const std::size_t width = h.Width;
     std::size_t counted = 0;
     std::size_t p = 0;
     int plane = 0;
     auto store = [&](std::uint8_t v) {
         if (plane >= h.NPlanes) return;
-        for (int k = 7; k >= 0; --k) line[p++] |= std::uint8_t(((v >> k) & 1) << plane);
+        const std::size_t n = p < width ? std::min<std::size_t>(8, width - p) : 0;
+        for (std::size_t k = 0; k < n; ++k) line[p + k] |= std::uint8_t(((v >> (7 - k)) & 1) << plane);
+        p += 8;
         if (p == planeEnd) {
             p = 0;
             ++plane;
         }
     };
     while (counted < total) {
+        if (tk.Exhausted()) return;  // zero bytes add no bits
         const std::uint8_t b = tk.BufReadByte();
         if ((b & 0xC0) == 0xC0) {
             const int count = b & 0x3F;
@@ -276,30 +285,39 @@ bool LoadPCX(const QString& fileName, TBitmap& bitmap) {
     TImageFileToolkit::SizeBitmap(bitmap, h.Width, h.Height);
 
     const TPCXLayout layout = LayoutOf(h);
-    if (layout == TPCXLayout::None) return false;
+    if (layout == TPCXLayout::None || h.Width == 0 || h.Height == 0) return false;
 
     const std::size_t width = h.Width;
     const std::size_t bpl = h.BytesPerLine;
     const std::size_t total = std::size_t(h.NPlanes) * bpl;
-    std::vector<std::uint8_t> line(std::max<std::size_t>(1, layout == TPCXLayout::Planes ? bpl * 8 : total));
+    std::vector<std::uint8_t> line(std::max<std::size_t>(1, layout == TPCXLayout::Planes ? width : total));
     const std::size_t stride = std::size_t(bitmap.BytesPerScanLine());
+
+    // Bytes of each scan line that decoded rows fill.
+    std::size_t rowBytes = width * 3;
+    if (layout == TPCXLayout::Mono || layout == TPCXLayout::Indexed) rowBytes = std::min(bpl, stride);
+    if (layout == TPCXLayout::Planes) rowBytes = width;
 
     for (int y = 0; y < h.Height; ++y) {
         std::uint8_t* scan = bitmap.ScanLine(y);
+        if (tk.Exhausted()) {
+            // Past the end of the file every line decodes from zero bytes.
+            std::memset(scan, 0, rowBytes);
+            continue;
+        }
         switch (layout) {
         case TPCXLayout::Mono:
-            std::fill(line.begin(), line.end(), 0);
             DecodeBytes(tk, line.data(), total);
-            std::memcpy(scan, line.data(), std::min(bpl, stride));
+            std::memcpy(scan, line.data(), rowBytes);
             break;
         case TPCXLayout::Planes:
-            std::fill(line.begin(), line.end(), 0);
+            std::fill(line.begin(), line.begin() + std::ptrdiff_t(width), 0);
             DecodePlanes(tk, h, line.data());
-            std::memcpy(scan, line.data(), width);
+            std::memcpy(scan, line.data(), rowBytes);
             break;
         case TPCXLayout::Indexed:
             DecodeBytes(tk, line.data(), total);
-            std::memcpy(scan, line.data(), std::min(bpl, stride));
+            std::memcpy(scan, line.data(), rowBytes);
             break;
         case TPCXLayout::RGB: {
             DecodeBytes(tk, line.data(), total);
@@ -317,7 +335,7 @@ bool LoadPCX(const QString& fileName, TBitmap& bitmap) {
             break;
         }
     }
-    return h.Width > 0 && h.Height > 0;
+    return true;
 }
 
 void SavePCX(const QString& fileName, const TBitmap& bitmap, int mode) {

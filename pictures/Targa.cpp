@@ -257,6 +257,7 @@ void TTGAReader::Load(TBitmap& bitmap) {
         break;
     }
     TImageFileToolkit::SizeBitmap(bitmap, H.Width, H.Height);
+    if (H.Width == 0 || H.Height == 0) return;
 
     // Rows are decoded straight into the scan lines: each row fills exactly
     // rowBytes, which a scan line always holds.
@@ -267,6 +268,11 @@ void TTGAReader::Load(TBitmap& bitmap) {
     const int height = H.Height;
     for (int i = 0; i < height; ++i) {
         std::uint8_t* row = bitmap.ScanLine(topDown ? i : height - 1 - i);
+        if (Tk.Exhausted() && (PacketLeft == 0 || !PacketRun)) {
+            // Past the end of the file every row reads as zeros.
+            std::memset(row, 0, rowBytes);
+            continue;
+        }
         ReadRow(row);
         if (rightToLeft && w > 1) MirrorRow(row);
     }

@@ -259,6 +259,35 @@ TEST(PCXReader, EmptyPictureIsInvalidAndMissingFileAnIoError) {
     }
 }
 
+TEST(PCXReader, ShortFileWithLongLinesEndsInZerosWithoutSpinning) {
+    // 129 bytes that promise 48897 lines of two 8192-byte planes: once the
+    // file is used up, the remaining lines are zeros (found by fuzzing, where
+    // decoding them one by one took minutes).
+    QTemporaryDir dir;
+    PcxFile pcx;
+    pcx.Bits = 1;
+    pcx.Planes = 2;
+    pcx.YMax = 48896;
+    pcx.BytesPerLine = 8192;
+    pcx.Body = Raw({0xC1, 0xFF});
+    TBitmap bmp;
+    ASSERT_TRUE(LoadPCX(pcx.Save(dir), bmp));
+    EXPECT_EQ(bmp.Height(), 48897);
+    EXPECT_EQ(bmp.ScanLine(0)[0], 1);
+    EXPECT_EQ(bmp.ScanLine(1)[0], 0);
+    EXPECT_EQ(bmp.ScanLine(48896)[0], 0);
+
+    PcxFile rgb;  // the same for the byte decoder, cut off inside a line
+    rgb.Planes = 3;
+    rgb.XMax = 1;
+    rgb.YMax = 60000;
+    rgb.BytesPerLine = 60000;
+    rgb.Body = Raw({0xC2, 9, 0xC3, 8});
+    ASSERT_TRUE(LoadPCX(rgb.Save(dir), bmp));
+    EXPECT_EQ(Row(bmp, 0, 6), (std::vector<std::uint8_t>{0, 0, 9, 0, 0, 9}));
+    EXPECT_EQ(Row(bmp, 60000, 6), (std::vector<std::uint8_t>(6, 0)));
+}
+
 TEST(PCXReader, FilesLargerThanTheMemoryCapAreRefused) {
     QTemporaryDir dir;
     PcxFile pcx;

@@ -259,6 +259,25 @@ TEST(TGAReader, PixelDepthsAndPackets) {
     EXPECT_EQ(Row(bmp, 0, 2), (std::vector<int>{0xF0, 0x0F}));
 }
 
+TEST(TGAReader, RowsPastTheEndOfTheFileAreZeros) {
+    QTemporaryDir dir;
+    TgaFile tga;
+    tga.Type = 9;
+    tga.Depth = 8;
+    tga.MapType = 1;
+    tga.MapLength = 2;
+    tga.MapDepth = 24;
+    tga.Map = Raw({0, 0, 255, 255, 0, 0});
+    tga.Width = 4;
+    tga.Height = 40000;
+    tga.Descriptor = 0x20;
+    tga.Pixels = Raw({0x85, 1});  // a run into the second row, then the end
+    const TBitmap bmp = Loaded(tga.Save(dir));
+    EXPECT_EQ(Row(bmp, 0, 4), (std::vector<int>{1, 1, 1, 1}));
+    EXPECT_EQ(Row(bmp, 1, 4), (std::vector<int>{1, 1, 0, 0}));
+    EXPECT_EQ(Row(bmp, 39999, 4), (std::vector<int>{0, 0, 0, 0}));
+}
+
 TEST(TGAReader, SampleFileWithPacketsAcrossRows) {
     // A grey 2 × 2 picture whose packets run over the row ends, and the same
     // idea in a colour-mapped file cut off early, which reads as zeros.
