@@ -1,5 +1,6 @@
 #include "pictures/ImageFileToolkit.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
 #include "platform/Graphics.h"
 
@@ -11,8 +12,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -24,23 +23,6 @@ QString ReadText() { return QStringLiteral("Fehler beim Lesen der Datei %1."); }
 QString SeekText() { return QStringLiteral("Fehler beim Positionieren in der Datei %1."); }
 QString CreateText() { return QStringLiteral("Datei %1 kann nicht erstellt werden."); }
 QString WriteText() { return QStringLiteral("Fehler beim Schreiben der Datei %1."); }
-
-// New files get the permissions the user's umask allows, as a plain create would.
-mode_t CreateMode() {
-    mode_t mask = 022;
-    if (FILE* f = std::fopen("/proc/self/status", "re")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f)) {
-            unsigned value = 0;
-            if (std::sscanf(line, "Umask: %o", &value) == 1) {
-                mask = mode_t(value);
-                break;
-            }
-        }
-        std::fclose(f);
-    }
-    return 0666 & ~mask;
-}
 
 }  // namespace
 
@@ -230,69 +212,34 @@ void TImageFileToolkit::GetPaletteTable(const QList<QRgb>& palette, TPaletteTabl
 
 // ---------------------------------------------------------------- writing
 
-TOutputFile::TOutputFile(const QString& fileName) : FFileName(fileName) {
-    FTarget = QFile::encodeName(fileName);
-    // Write through a symbolic link to the file it names, as truncating would.
-    struct stat st {};
-    const bool exists = ::stat(FTarget.constData(), &st) == 0;
-    if (exists) {
-        if (S_ISDIR(st.st_mode)) RaiseFileError(EISDIR, CreateText(), fileName);
-        if (::access(FTarget.constData(), W_OK) != 0) RaiseFileError(errno, CreateText(), fileName);
-        if (char* real = ::realpath(FTarget.constData(), nullptr)) {
-            FTarget = QByteArray(real);
-            std::free(real);
-        }
-    }
-    QByteArray dir = FTarget;
-    QByteArray base = FTarget;
-    const qsizetype slash = FTarget.lastIndexOf('/');
-    if (slash < 0) {
-        dir = ".";
-    } else {
-        dir = slash == 0 ? QByteArray("/") : FTarget.left(slash);
-        base = FTarget.mid(slash + 1);
-    }
-    FTempPath = dir + (dir.endsWith('/') ? "." : "/.") + base + ".XXXXXX";
-    FFile = ::mkostemp(FTempPath.data(), O_CLOEXEC);
-    if (FFile < 0) RaiseFileError(errno, CreateText(), fileName);
-    ::fchmod(FFile, exists ? (st.st_mode & 07777) : CreateMode());
+TOutputFile::TOutputFile(const QString& fileName)
+    : FFileName(fileName), FFile(std::make_unique<AtomicFile>(fileName)) {
+    if (!FFile->Open()) RaiseFileError(FFile->Error(), CreateText(), fileName);
     FBuffer.reserve(OutputBufferSize);
 }
 
-TOutputFile::~TOutputFile() {
-    if (FCommitted) return;
-    if (FFile >= 0) ::close(FFile);
-    if (!FTempPath.isEmpty()) ::unlink(FTempPath.constData());
-}
-
-void TOutputFile::Fail(int code, const QString& what) {
-    if (FFile >= 0) ::close(FFile);
-    FFile = -1;
-    ::unlink(FTempPath.constData());
-    FTempPath.clear();
-    FCommitted = true;  // nothing left to clean up
-    RaiseFileError(code, what, FFileName);
-}
+TOutputFile::~TOutputFile() = default;  // an uncommitted file is thrown away
 
 void TOutputFile::Write(const void* data, std::size_t count) {
-    if (FFile < 0 || count == 0) return;
+    if (count == 0) return;
     const auto* p = static_cast<const std::uint8_t*>(data);
     if (FBuffer.size() + count > OutputBufferSize) Flush();
-    if (count >= OutputBufferSize) {
-        FBuffer.assign(p, p + count);
-        Flush();
-        return;
-    }
     FBuffer.insert(FBuffer.end(), p, p + count);
+    if (FBuffer.size() >= OutputBufferSize) Flush();
 }
 
+// Written to the descriptor itself, so a failure keeps the system's code.
 void TOutputFile::Flush() {
+    if (!FFile->IsOpen()) return;
+    const int fd = FFile->Device().handle();
     std::size_t done = 0;
     while (done < FBuffer.size()) {
-        const ssize_t n = ::write(FFile, FBuffer.data() + done, FBuffer.size() - done);
+        const ssize_t n = ::write(fd, FBuffer.data() + done, FBuffer.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            Fail(errno, WriteText());
+            const int err = errno;
+            FFile->Discard();
+            RaiseFileError(err, WriteText(), FFileName);
         }
         done += std::size_t(n);
     }
@@ -300,16 +247,6 @@ void TOutputFile::Flush() {
 }
 
 void TOutputFile::Commit() {
-    if (FFile < 0) return;
     Flush();
-    if (::fdatasync(FFile) != 0 && errno != EINVAL) Fail(errno, WriteText());
-    const int fd = FFile;
-    FFile = -1;
-    if (::close(fd) != 0) {
-        const int err = errno;
-        FFile = -1;
-        Fail(err, WriteText());
-    }
-    if (::rename(FTempPath.constData(), FTarget.constData()) != 0) Fail(errno, CreateText());
-    FCommitted = true;
+    if (!FFile->Commit()) RaiseFileError(FFile->Error(), WriteText(), FFileName);
 }

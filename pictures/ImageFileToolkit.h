@@ -11,8 +11,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class AtomicFile;
 class TBitmap;
 
 // One palette entry in 6-bit units (0..63 per component).
@@ -120,8 +122,8 @@ private:
 };
 
 // An output file written beside its target and renamed over it only when
-// complete, so a failed save leaves the previous file as it was. Failures
-// raise EInOutError with the system's code.
+// complete (the platform's atomic writer), so a failed save leaves the
+// previous file as it was. Failures raise EInOutError with the system's code.
 class TOutputFile {
 public:
     explicit TOutputFile(const QString& fileName);
@@ -139,12 +141,8 @@ public:
 
 private:
     void Flush();
-    [[noreturn]] void Fail(int code, const QString& what);
     QString FFileName;
-    QByteArray FTarget;
-    QByteArray FTempPath;
-    int FFile = -1;
-    bool FCommitted = false;
+    std::unique_ptr<AtomicFile> FFile;
     std::vector<std::uint8_t> FBuffer;
 };
 
