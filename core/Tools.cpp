@@ -110,6 +110,24 @@ bool WriteFully(int fd, const char* buf, qint64 n) {
     return true;
 }
 
+// Copies n bytes in the kernel from the current positions; -2 when the
+// file systems do not support it (before anything was copied), -1 on error.
+qint64 CopyRange(int in, int out, qint64 n) {
+    qint64 done = 0;
+    while (done < n) {
+        const ssize_t r = ::copy_file_range(in, nullptr, out, nullptr, size_t(n - done), 0);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            if (done == 0 && (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP))
+                return -2;
+            return -1;
+        }
+        if (r == 0) break;
+        done += r;
+    }
+    return done;
+}
+
 }  // namespace
 
 bool CopyFileWithProgress(const QString& source, const QString& destination, TProgressBar* progress) {
@@ -130,13 +148,20 @@ bool CopyFileWithProgress(const QString& source, const QString& destination, TPr
     dst.fd = ::open(destPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (dst.fd < 0) return false;
 
-    std::vector<char> buffer(static_cast<std::size_t>(CopyBlockSize));
+    std::vector<char> buffer;
+    bool inKernel = true;  // copy_file_range while the file systems allow it
     qint64 remaining = total;
     bool ok = true;
     while (remaining > 0) {
         const qint64 want = remaining >= CopyBlockSize ? CopyBlockSize : remaining;
-        const qint64 got = ReadFully(src.fd, buffer.data(), want);
-        if (got != want || !WriteFully(dst.fd, buffer.data(), got)) {
+        qint64 got = inKernel ? CopyRange(src.fd, dst.fd, want) : -2;
+        if (got == -2) {
+            inKernel = false;
+            if (buffer.empty()) buffer.resize(static_cast<std::size_t>(CopyBlockSize));
+            got = ReadFully(src.fd, buffer.data(), want);
+            if (got == want && !WriteFully(dst.fd, buffer.data(), got)) got = -1;
+        }
+        if (got != want) {
             ok = false;
             break;
         }
