@@ -2,8 +2,13 @@
 
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QThread>
+#include <QThreadPool>
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
+#include <latch>
 #include <thread>
 
 #include "platform/Graphics.h"
@@ -21,22 +26,94 @@ Blendings::TStepClock* CurrentClock = &SystemClock;
 Blendings::TStepClock::TimePoint StepStart;
 std::function<int(int)> RandomSource;
 
+static_assert(std::endian::native == std::endian::little, "pixel words are read little-endian");
+
+// B, G, R triples to 0xFFRRGGBB words, four pixels from three words at a time.
+void ConvertBgr24(const std::uint8_t* in, std::uint32_t* out, int n) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4, in += 12) {
+        std::uint32_t w[3];
+        std::memcpy(w, in, 12);
+        out[i] = 0xFF000000u | (w[0] & 0xFFFFFFu);
+        out[i + 1] = 0xFF000000u | (w[0] >> 24) | ((w[1] & 0xFFFFu) << 8);
+        out[i + 2] = 0xFF000000u | (w[1] >> 16) | ((w[2] & 0xFFu) << 16);
+        out[i + 3] = 0xFF000000u | (w[2] >> 8);
+    }
+    for (; i < n; ++i, in += 3) out[i] = 0xFF000000u | std::uint32_t(in[2]) << 16 | std::uint32_t(in[1]) << 8 | in[0];
+}
+
+// Runs fn(from, to) over the rows 0 .. count − 1; a whole picture is more
+// than one core can move in a step's time, so large ranges are shared with
+// the thread pool.
+template <typename Fn>
+void ForRows(int count, int width, const Fn& fn) {
+    constexpr std::int64_t ParallelPixels = 256 * 1024;
+    constexpr int MaxParts = 4;
+    const std::int64_t pixels = std::int64_t(count) * width;
+    const int parts = pixels >= ParallelPixels ? std::min(MaxParts, QThread::idealThreadCount()) : 1;
+    if (parts <= 1) {
+        fn(0, count);
+        return;
+    }
+    const int per = (count + parts - 1) / parts;
+    std::latch done(parts - 1);
+    for (int part = 1; part < parts; ++part) {
+        const int from = std::min(count, part * per);
+        const int to = std::min(count, from + per);
+        QThreadPool::globalInstance()->start([&fn, &done, from, to] {
+            fn(from, to);
+            done.count_down();
+        });
+    }
+    fn(0, std::min(count, per));
+    done.wait();
+}
+
 // One transition's view of source and target: copies rectangles of the
 // source unscaled into the front buffer and collects what a step changed.
 class TBlender {
 public:
-    TBlender(const TBitmap& source, TBlendTarget& target)
-        : W(source.Width()), H(source.Height()), FSource(source), FTarget(target) {
+    // With staged, a 24-bit source is converted once to 32 bits, so steps
+    // that copy much of the picture again and again (the slides) only move
+    // memory.
+    TBlender(const TBitmap& source, TBlendTarget& target, bool staged = false)
+        : W(source.Width()), H(source.Height()), FTarget(target) {
         const TPixelFormat format = source.PixelFormat();
-        FDirect = format == pf24bit || format == pf32bit;
-        FBytesPerPixel = format == pf24bit ? 3 : 4;
-        if (!FDirect && W > 0 && H > 0) FConverted = source.ToQImage().convertToFormat(QImage::Format_RGB32);
+        if (format == pf24bit && !staged)
+            FKind = TSourceKind::Bgr24;
+        else if (format == pf32bit)
+            FKind = TSourceKind::Bgrx32;
+        else if (W > 0 && H > 0) {
+            FKind = TSourceKind::Staged;
+            if (format == pf24bit) {
+                FStaged = QImage(W, H, QImage::Format_RGB32);
+                const std::uint8_t* in = source.ScanLine(0);
+                const qsizetype inStride = source.BytesPerScanLine();
+                std::uint8_t* out = FStaged.bits();
+                const qsizetype outStride = FStaged.bytesPerLine();
+                ForRows(H, W, [&](int from, int to) {
+                    for (int y = from; y < to; ++y)
+                        ConvertBgr24(in + y * inStride, reinterpret_cast<std::uint32_t*>(out + y * outStride), W);
+                });
+            } else {
+                FStaged = source.ToQImage().convertToFormat(QImage::Format_RGB32);
+            }
+        }
+        if (FKind != TSourceKind::Staged && H > 0) {
+            // Also ends any painting still open on the bitmap's canvas.
+            FSourceBits = source.ScanLine(0);
+            FSourceStride = source.BytesPerScanLine();
+        }
         if (FTarget.Buffer) {
             const QImage::Format f = FTarget.Buffer->format();
             FFastTarget = f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
                           f == QImage::Format_ARGB32_Premultiplied;
         }
     }
+
+    // A clip of many one-pixel columns is far slower to paint than their
+    // bounding rectangle, which holds only pixels already in the buffer.
+    bool RepaintBounds = false;
 
     // Copies the source rectangle to the same size at dest; what lies outside
     // the source or the target contributes nothing.
@@ -59,11 +136,37 @@ public:
     }
 
     void CopyRows(int y, int count) { Copy(QRect(0, y, W, count), QPoint(0, y)); }
-    void CopyColumn(int x) { Copy(QRect(x, 0, 1, H), QPoint(x, 0)); }
+    // The columns first, first + pitch, ... of one blinds step, row by row:
+    // going down each column in turn would miss the cache on every pixel.
+    void CopyColumns(int first, int pitch) {
+        if (!FTarget.Buffer || FTarget.Buffer->isNull()) return;
+        const int width = std::min(W, FTarget.Buffer->width());
+        const int height = std::min(H, FTarget.Buffer->height());
+        if (first >= width || height <= 0) return;
+        if (!FFastTarget) {
+            for (int x = first; x < width; x += pitch) Copy(QRect(x, 0, 1, H), QPoint(x, 0));
+            return;
+        }
+        const int bpp = SourceBytesPerPixel();
+        std::uint8_t* const targetBits = FTarget.Buffer->bits();
+        const qsizetype targetStride = FTarget.Buffer->bytesPerLine();
+        // Every cache line of the rows is touched, so this moves as much
+        // memory as a whole copy.
+        ForRows(height, width, [&](int from, int to) {
+            for (int y = from; y < to; ++y) {
+                const std::uint8_t* in = SourceRow(y);
+                auto* out = reinterpret_cast<std::uint32_t*>(targetBits + y * targetStride);
+                for (int x = first; x < width; x += pitch) ConvertRow(in + x * bpp, out + x, 1);
+            }
+        });
+        const int last = first + (width - 1 - first) / pitch * pitch;
+        FChanged += QRect(first, 0, last - first + 1, height);
+    }
 
     // Repaints what the copies since the last flush changed.
     void Flush() {
-        if (!FChanged.isEmpty() && FTarget.Repaint) FTarget.Repaint(FChanged);
+        if (!FChanged.isEmpty() && FTarget.Repaint)
+            FTarget.Repaint(RepaintBounds ? QRegion(FChanged.boundingRect()) : FChanged);
         FChanged = QRegion();
     }
 
@@ -84,66 +187,75 @@ public:
     const int H;
 
 private:
+    enum class TSourceKind { Bgr24, Bgrx32, Staged };
+
     const std::uint8_t* SourceRow(int y) const {
-        return FDirect ? FSource.ScanLine(y) : FConverted.constScanLine(y);
+        return FKind == TSourceKind::Staged ? FStaged.constScanLine(y) : FSourceBits + std::size_t(y) * FSourceStride;
+    }
+    int SourceBytesPerPixel() const { return FKind == TSourceKind::Bgr24 ? 3 : 4; }
+
+    // Writes 0xFFRRGGBB pixels into a 32-bit row.
+    void ConvertRow(const std::uint8_t* in, std::uint32_t* out, int n) const {
+        switch (FKind) {
+        case TSourceKind::Bgr24: ConvertBgr24(in, out, n); break;
+        case TSourceKind::Bgrx32:
+            for (int i = 0; i < n; ++i, in += 4) {
+                std::uint32_t pixel;
+                std::memcpy(&pixel, in, 4);
+                out[i] = 0xFF000000u | pixel;
+            }
+            break;
+        case TSourceKind::Staged: std::memcpy(out, in, std::size_t(n) * 4); break;
+        }
     }
 
     void CopyDirect(const QRect& src, QPoint dst) {
-        const int bpp = FDirect ? FBytesPerPixel : 4;
-        for (int row = 0; row < src.height(); ++row) {
-            const std::uint8_t* in = SourceRow(src.y() + row) + src.x() * bpp;
-            auto* out = reinterpret_cast<std::uint32_t*>(FTarget.Buffer->scanLine(dst.y() + row)) + dst.x();
-            const int n = src.width();
-            if (bpp == 3) {
-                for (int i = 0; i < n; ++i, in += 3)
-                    out[i] = 0xFF000000u | std::uint32_t(in[2]) << 16 | std::uint32_t(in[1]) << 8 | in[0];
-            } else {
-                for (int i = 0; i < n; ++i, in += 4) {
-                    std::uint32_t pixel;
-                    std::memcpy(&pixel, in, 4);
-                    out[i] = 0xFF000000u | pixel;
-                }
+        // Row pointers are taken here: scanLine() may detach the image, which
+        // must not happen on the helper threads.
+        std::uint8_t* const targetBits = FTarget.Buffer->bits();
+        const qsizetype targetStride = FTarget.Buffer->bytesPerLine();
+        const int bpp = SourceBytesPerPixel();
+        const auto rows = [&](int from, int to) {
+            for (int row = from; row < to; ++row) {
+                const std::uint8_t* in = SourceRow(src.y() + row) + src.x() * bpp;
+                auto* out = reinterpret_cast<std::uint32_t*>(targetBits + (dst.y() + row) * targetStride) + dst.x();
+                ConvertRow(in, out, src.width());
             }
-        }
+        };
+        ForRows(src.height(), src.width(), rows);
     }
 
     void CopyPainted(const QRect& src, QPoint dst) {
         QImage part(src.size(), QImage::Format_RGB32);
-        for (int row = 0; row < src.height(); ++row) {
-            const std::uint8_t* in = SourceRow(src.y() + row);
-            auto* out = reinterpret_cast<std::uint32_t*>(part.scanLine(row));
-            for (int i = 0; i < src.width(); ++i) {
-                const std::uint8_t* p = in + (src.x() + i) * (FDirect ? FBytesPerPixel : 4);
-                out[i] = 0xFF000000u | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
-            }
-        }
+        const int bpp = SourceBytesPerPixel();
+        for (int row = 0; row < src.height(); ++row)
+            ConvertRow(SourceRow(src.y() + row) + src.x() * bpp, reinterpret_cast<std::uint32_t*>(part.scanLine(row)),
+                       src.width());
         QPainter painter(FTarget.Buffer);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(dst, part);
     }
 
-    const TBitmap& FSource;
     TBlendTarget& FTarget;
-    QImage FConverted;  // sources that are not 24 or 32 bit
-    bool FDirect = false;
+    TSourceKind FKind = TSourceKind::Staged;
+    const std::uint8_t* FSourceBits = nullptr;
+    qsizetype FSourceStride = 0;
+    QImage FStaged;  // RGB32 copy of the source
     bool FFastTarget = false;
-    int FBytesPerPixel = 4;
     QRegion FChanged;
 };
 
 void Blinds(const TBitmap& source, TBlendTarget& target, bool rows, bool forward) {
     TBlender b(source, target);
+    b.RepaintBounds = !rows;
     const int extent = rows ? b.H : b.W;
     for (int i = 0; i < Blendings::BlindPitch; ++i) {
         const int s = forward ? i : Blendings::BlindPitch - 1 - i;
         b.Step([&] {
+            if (!rows) return b.CopyColumns(s, Blendings::BlindPitch);
             for (int k = 0; k <= extent / Blendings::BlindPitch; ++k) {
                 const int line = Blendings::BlindPitch * k + s;
-                if (line >= extent) continue;
-                if (rows)
-                    b.CopyRows(line, 1);
-                else
-                    b.CopyColumn(line);
+                if (line < extent) b.CopyRows(line, 1);
             }
         });
     }
@@ -153,7 +265,7 @@ void Blinds(const TBitmap& source, TBlendTarget& target, bool rows, bool forward
 enum class TSlideEdge { Top, Bottom, Left, Right };
 
 void Slide(const TBitmap& source, TBlendTarget& target, TSlideEdge edge) {
-    TBlender b(source, target);
+    TBlender b(source, target, true);
     for (int i = 1; i <= Blendings::SlideSteps; ++i) {
         b.Step([&] {
             // Multiplication first, truncated toward zero.

@@ -149,30 +149,43 @@ TEST(Blendings, EffectsAboveTwelveDrawNothing) {
     EXPECT_EQ(clock.Sleeps, 0);
 }
 
-// Each step repaints only what it drew; the last repaint of every effect but
-// 12 is the whole picture, and the steps of 12 together cover every row.
-TEST(Blendings, StepsRepaintOnlyTheirOwnParts) {
-    const Size s{641, 479};
+// Each step changes only its own rows, columns or bands, never the whole
+// picture, and repaints what it changed; every effect but 12 ends with a
+// repaint of the whole picture.
+TEST(Blendings, StepsChangeAndRepaintOnlyTheirOwnParts) {
+    const Size s{161, 330};  // bands of 2 rows
     const TBitmap source = MakeSource(s.W, s.H);
-    const QRect whole(0, 0, s.W, s.H);
     for (int effect = 2; effect <= 12; ++effect) {
         SCOPED_TRACE("effect " + std::to_string(effect));
         FakeClock clock;
         QImage front = MakeFront(s.W, s.H);
+        QImage previous = front.copy();
+        std::vector<int> changed;
         std::vector<QRegion> regions;
-        TBlendTarget target{&front, [&](const QRegion& r) { regions.push_back(r); }};
+        int outside = 0;
+        TBlendTarget target{&front, [&](const QRegion& region) {
+                                int n = 0;
+                                for (int y = 0; y < s.H; ++y) {
+                                    const auto* now = reinterpret_cast<const QRgb*>(front.constScanLine(y));
+                                    const auto* before = reinterpret_cast<const QRgb*>(previous.constScanLine(y));
+                                    for (int x = 0; x < s.W; ++x) {
+                                        if (now[x] == before[x]) continue;
+                                        ++n;
+                                        if (!region.contains(QPoint(x, y))) ++outside;
+                                    }
+                                }
+                                changed.push_back(n);
+                                regions.push_back(region);
+                                previous = front.copy();
+                            }};
         ShowBlending(source, target, static_cast<std::uint8_t>(effect));
         ASSERT_FALSE(regions.empty());
-        const size_t stepRegions = effect == beBandsConverge ? regions.size() : regions.size() - 1;
-        QRegion drawn;
-        for (size_t i = 0; i < stepRegions; ++i) {
-            EXPECT_NE(regions[i], QRegion(whole)) << "step " << i;
-            drawn += regions[i];
+        EXPECT_EQ(outside, 0);
+        const size_t steps = effect == beBandsConverge ? regions.size() : regions.size() - 1;
+        for (size_t i = 0; i < steps; ++i) EXPECT_LT(changed[i], s.W * s.H) << "step " << i;
+        if (effect != beBandsConverge) {
+            EXPECT_EQ(regions.back(), QRegion(0, 0, s.W, s.H));
         }
-        if (effect == beBandsConverge)
-            EXPECT_EQ(drawn, QRegion(whole));
-        else
-            EXPECT_EQ(regions.back(), QRegion(whole));
     }
 }
 
