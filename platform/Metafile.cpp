@@ -144,6 +144,21 @@ struct EmfInput {
     QPointF BoundsOrigin;
 };
 
+bool IsTextRecord(quint32 type) { return type == 83 || type == 84 || type == 96 || type == 97; }
+
+// libemf2svg puts text into CDATA sections unescaped: a "]]>" in a string
+// would end the section and spoil the document. Its '>' becomes '›'.
+void DefuseCdataEnd(QByteArray& d, qsizetype from, qsizetype to) {
+    for (qsizetype i = from; i + 2 < to; ++i) {
+        if (d[i] == ']' && d[i + 1] == ']' && d[i + 2] == '>') d[i + 2] = char(0x9B);  // ANSI strings
+        if (i + 5 < to && d[i] == ']' && d[i + 1] == 0 && d[i + 2] == ']' && d[i + 3] == 0 && d[i + 4] == '>' &&
+            d[i + 5] == 0) {
+            d[i + 4] = char(0x3A);  // UTF-16: U+203A
+            d[i + 5] = char(0x20);
+        }
+    }
+}
+
 QByteArray NormalizedEmfRecords(const QByteArray& file) {
     const quint32 headerSize = Le32(file, 4);
     if (headerSize < 88 || headerSize % 4 != 0 || headerSize > quint32(file.size())) Invalid();
@@ -169,7 +184,9 @@ QByteArray NormalizedEmfRecords(const QByteArray& file) {
         const quint32 size = Le32(file, p + 4);
         if (size < 8 || size % 4 != 0 || size > quint32(file.size() - p)) break;
         if (type == EmrHeader) break;  // a second header is not a record
+        const qsizetype at = out.size();
         out.append(file.constData() + p, qsizetype(size));
+        if (IsTextRecord(type)) DefuseCdataEnd(out, at + 8, at + qsizetype(size));
         ++records;
         p += qsizetype(size);
         if (type == EmrEof) {
@@ -425,7 +442,9 @@ bool WmfToSvg(int fd, QByteArray data, const WmfInput& in) {
 bool EmfToSvg(int fd, QByteArray data) {
     generatorOptions options;
     std::memset(&options, 0, sizeof options);
-    char nameSpace[] = "svg";
+    // With a prefix libemf2svg closes some elements without it (clipPath,
+    // defs), which is not XML.
+    char nameSpace[] = "";
     options.nameSpace = nameSpace;
     options.svgDelimiter = true;
     options.emfplus = false;  // the EMF records of dual files draw more reliably
@@ -454,9 +473,27 @@ QByteArray Convert(const std::function<bool(int)>& work, qint32& width, qint32& 
     return output.mid(8);
 }
 
-// libwmf writes "fill-opacity:0.5" for every fill drawn in transparent
-// background mode; in GDI that mode never makes a solid brush see-through.
-void MakeFillsOpaque(QByteArray& svg) { svg.replace("fill-opacity:0.5;", "fill-opacity:1.0;"); }
+// Mends three faults of libwmf's SVG writer:
+// - it writes "fill-opacity:0.5" for every fill drawn in transparent
+//   background mode; in GDI that mode never makes a solid brush see-through;
+// - it uses xlink:href for its bitmaps without declaring the namespace;
+// - it places and sizes each bitmap with x, y, width and height and then
+//   scales and moves it once more with a transform.
+QByteArray MendWmfSvg(QByteArray svg) {
+    svg.replace("fill-opacity:0.5;", "fill-opacity:1.0;");
+    const qsizetype root = svg.indexOf("<svg ");
+    if (root >= 0 && !svg.left(svg.indexOf('>', root)).contains("xmlns:xlink"))
+        svg.insert(root + 5, "xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" ");
+    for (qsizetype at = svg.indexOf("<image "); at >= 0; at = svg.indexOf("<image ", at + 1)) {
+        const qsizetype end = svg.indexOf('>', at);
+        const qsizetype t = svg.indexOf("transform=\"", at);
+        if (end < 0 || t < 0 || t > end) continue;
+        const qsizetype close = svg.indexOf('"', t + 11);
+        if (close < 0 || close > end) continue;
+        svg.remove(t, close + 1 - t);
+    }
+    return svg;
+}
 
 // Pens narrower than a pixel (GDI's cosmetic pens of width 0, and libwmf's
 // pen scaling, which ignores the window mapping) become one-pixel pens at
@@ -553,7 +590,7 @@ void TMetafile::LoadFromStream(QIODevice& stream) {
         width = w;
         height = h;
         viewBox = QRectF(0, 0, w, h);
-        MakeFillsOpaque(svg);
+        svg = MendWmfSvg(std::move(svg));
     } else {
         Invalid();
     }

@@ -248,6 +248,35 @@ TEST(Metafile, WmfTextIsEscapedAndUtf8) {
     EXPECT_TRUE(Near(img.pixel(20, 20), qRgb(0, 255, 0)));
 }
 
+// libwmf writes its bitmaps with an undeclared xlink namespace and scales
+// them twice; mended, a 2 × 2 bitmap stretched over the picture shows its
+// four colours in the four quarters.
+TEST(Metafile, WmfBitmapsAreDrawnInPlace) {
+    QByteArray dib;
+    for (int v : {40, 2, 2}) Put32(dib, quint32(v));
+    Put16(dib, 1);
+    Put16(dib, 24);
+    for (int i = 0; i < 6; ++i) Put32(dib, 0);
+    const char rows[] = {
+        char(255), char(0), char(0), char(255), char(255), char(255), 0, 0,  // bottom: blue, white
+        0, 0, char(255), 0, char(255), 0, 0, 0,                              // top: red, green
+    };
+    dib.append(rows, sizeof rows);
+    WmfWriter w;
+    w.Record(0x0103, {8});
+    w.Record(0x020B, {0, 0});
+    w.Record(0x020C, {1000, 1000});
+    // StretchDIBits: rop, usage, source h, w, y, x, destination h, w, y, x
+    w.Record(0x0F43, {0x0020, 0x00CC, 0, 2, 2, 0, 0, 1000, 1000, 0, 0}, dib);
+    TMetafile mf;
+    Load(mf, w.File(1000, 1000, 1000));
+    const QImage img = Render(mf, QSize(96, 96));
+    EXPECT_TRUE(Near(img.pixel(20, 20), qRgb(255, 0, 0), 40));
+    EXPECT_TRUE(Near(img.pixel(76, 20), qRgb(0, 255, 0), 40));
+    EXPECT_TRUE(Near(img.pixel(20, 76), qRgb(0, 0, 255), 40));
+    EXPECT_TRUE(Near(img.pixel(76, 76), qRgb(255, 255, 255), 40));
+}
+
 TEST(Metafile, WmfWithoutPlaceableHeader) {
     const QByteArray file = ReadFile(TestDataPath(QStringLiteral("metafile/drawing.wmf"))).mid(22);
     TMetafile mf;
@@ -271,6 +300,32 @@ TEST(Metafile, EmfSizeComesFromTheFrame) {
     CapGuard cap(50 * 1024);  // below 200 × 100 × 3
     TMetafile big;
     EXPECT_THROW(Load(big, file), EOutOfMemory);
+}
+
+// libemf2svg puts text into CDATA as it stands; "]]>" in a string would
+// end the section early and make the document unreadable.
+TEST(Metafile, EmfTextCannotEndItsCdataSection) {
+    const QString text = QStringLiteral("a]]>b äö");
+    QByteArray rec;
+    Put32(rec, 84);  // EMR_EXTTEXTOUTW
+    const quint32 offString = 76;
+    const quint32 size = offString + quint32(text.size()) * 2;
+    Put32(rec, (size + 3) / 4 * 4);
+    for (int v : {0, 0, 199, 99}) Put32(rec, quint32(v));
+    Put32(rec, 1);  // graphics mode
+    Put32(rec, 0x3F800000);
+    Put32(rec, 0x3F800000);
+    Put32(rec, 10);  // reference point
+    Put32(rec, 50);
+    Put32(rec, quint32(text.size()));
+    Put32(rec, offString);
+    Put32(rec, 0);
+    for (int i = 0; i < 5; ++i) Put32(rec, 0);
+    for (QChar c : text) Put16(rec, c.unicode());
+    while (rec.size() % 4) rec.append('\0');
+    TMetafile mf;
+    Load(mf, MakeEmf(QRect(QPoint(0, 0), QPoint(199, 99)), QRect(QPoint(0, 0), QPoint(5292, 2646)), rec));
+    EXPECT_TRUE(mf.Svg().contains("a]]\xE2\x80\xBA" "b \xC3\xA4\xC3\xB6")) << mf.Svg().constData();
 }
 
 TEST(Metafile, DamagedFilesAreInvalidGraphics) {

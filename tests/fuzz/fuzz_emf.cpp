@@ -1,0 +1,12 @@
+// Arbitrary bytes into the metafile picture, seeded with EMF files
+// (libemf2svg).
+#include "MetafileFuzz.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Fuzz::SetupGui();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    return Fuzz::LoadMetafile(data, size);
+}
