@@ -55,12 +55,15 @@ void ForRows(int count, int width, const Fn& fn) {
         fn(0, count);
         return;
     }
+    // A pool of its own, so work queued elsewhere never holds up a step.
+    static QThreadPool pool;
+    pool.setMaxThreadCount(MaxParts - 1);
     const int per = (count + parts - 1) / parts;
     std::latch done(parts - 1);
     for (int part = 1; part < parts; ++part) {
         const int from = std::min(count, part * per);
         const int to = std::min(count, from + per);
-        QThreadPool::globalInstance()->start([&fn, &done, from, to] {
+        pool.start([&fn, &done, from, to] {
             fn(from, to);
             done.count_down();
         });
