@@ -12,6 +12,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// Present only in sanitizer builds; a fuzzer registers its crash report
+// there, which must not fire for a child that dies.
+extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
+
 namespace {
 
 std::int64_t CurrentAddressSpace() {
@@ -25,6 +29,7 @@ std::int64_t CurrentAddressSpace() {
 
 [[noreturn]] void RunChild(const std::function<bool(int)>& work, int fd, std::int64_t addressLimit) {
     // Die quietly: no core file, no crash handler of the parent's making.
+    if (&__sanitizer_set_death_callback != nullptr) __sanitizer_set_death_callback(nullptr);
     for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGPIPE, SIGTERM, SIGINT})
         std::signal(sig, SIG_DFL);
     rlimit none{0, 0};
