@@ -1,0 +1,76 @@
+#include "core/About.h"
+
+#include "core/Logo.h"
+#include "core/Tools.h"
+#include "platform/Colors.h"
+#include "platform/Graphics.h"
+#include "platform/Image.h"
+
+#include <QIcon>
+
+TAboutForm* AboutForm = nullptr;
+
+const QString TAboutForm::VersionText = QStringLiteral("Version %1%2").arg(QStringLiteral("2.0"), QStringLiteral("15"));
+const QString TAboutForm::ThanksText =
+    QString(62, QLatin1Char(' ')) +
+    QStringLiteral("... allen, die Lumivex ausprobiert, Fehler gemeldet und Verbesserungen vorgeschlagen haben, "
+                   "und allen, die ihre Bilder damit zeigen!");
+const QString TAboutForm::HomePage = QStringLiteral("https://www.example.org/");
+
+TAboutForm::TAboutForm() : TForm(Qt::Dialog | Qt::FramelessWindowHint) {
+    setFont(DefaultFormFont());
+    setupUi(this);
+    setFixedSize(348, 363);
+    SetPosition(poScreenCenter);
+
+    AboutImage->SetStretch(true);
+    connect(AboutImage, &TImage::Click, this, Handler([this] { AboutImageClick(); }));
+
+    // Designer files know point sizes only; the title is designed in pixels.
+    QFont titleFont(QStringLiteral("Arial"));
+    titleFont.setPixelSize(40);
+    BorderLabel1->setFont(titleFont);
+    BorderLabel1->SetAutoSize(false);
+    BorderLabel1->SetAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    BorderLabel1->SetTransparent(true);
+    BorderLabel1->SetFontColor(clWhite);
+    BorderLabel1->SetBorderColor(clNavy);
+    BorderLabel1->SetCaption(QStringLiteral("Lumivex"));
+
+    ScrollLabel->SetInterval(100);
+    ScrollLabel->SetActive(false);
+    ScrollLabel->SetCaption(ThanksText);
+
+    URL1->setText(HomePage);
+    URL1->SetURL(HomePage);
+    URL1->adjustSize();
+
+    BitBtn1->setIcon(QIcon::fromTheme(QStringLiteral("dialog-ok")));
+}
+
+TAboutForm::~TAboutForm() {
+    if (::AboutForm == this)
+        ::AboutForm = nullptr;
+}
+
+void TAboutForm::FormCreate() {
+    // Without the file the image keeps the error picture.
+    LoadPictureIntoImage(ProgramDir() + QStringLiteral("Lumivex.jpg"), QString(), *AboutImage);
+    VersionLabel->setText(VersionText);
+}
+
+void TAboutForm::FormActivate() { ScrollLabel->SetActive(true); }
+
+void TAboutForm::FormClose(TCloseAction& Action) {
+    ScrollLabel->SetActive(false);
+    Action = caFree;
+}
+
+void TAboutForm::AboutImageClick() {
+    const std::unique_ptr<TBitmap> bitmap = PictureToBitmap(AboutImage->Picture());
+    auto logo = MakeForm<TLogoForm>();
+    ::LogoForm = logo.get();
+    logo->LogoTimer->SetEnabled(false);
+    logo->SetPopupParent(this);
+    logo->ShowLogo(*bitmap);
+}
