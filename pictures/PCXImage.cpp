@@ -4,6 +4,25 @@
 #include "pictures/PCX.h"
 #include "platform/Exceptions.h"
 
+namespace {
+
+// What a true-colour picture is brought to 256 colours with: a 6 × 6 × 6
+// colour cube and 40 greys, as the halftone palette of the original platform.
+// Without it the conversion would fall back on a grey ramp and lose all colour.
+QList<QRgb> HalftonePalette() {
+    QList<QRgb> palette;
+    for (int r = 0; r < 6; ++r)
+        for (int g = 0; g < 6; ++g)
+            for (int b = 0; b < 6; ++b) palette << qRgb(r * 51, g * 51, b * 51);
+    for (int i = 1; palette.size() < 256; ++i) {
+        const int v = i * 255 / 41;
+        palette << qRgb(v, v, v);
+    }
+    return palette;
+}
+
+}  // namespace
+
 void TPCXImage::LoadFromFile(const QString& fileName) {
     if (!LoadPCX(fileName, *this))
         throw EInvalidGraphic(QStringLiteral("Die Datei %1 ist kein gültiges PCX-Bild.").arg(fileName));
@@ -31,6 +50,7 @@ void TPCXImage::SaveToFile(const QString& fileName) {
     case pf32bit: {
         TBitmap copy;
         copy.Assign(*this);
+        if (copy.PixelFormat() != pf1bit && copy.PixelFormat() != pf4bit) copy.SetPalette(HalftonePalette());
         copy.SetPixelFormat(pf8bit);
         SavePCX(fileName, copy, pcx256Colors);
         break;

@@ -65,14 +65,13 @@ inline void Check(bool condition) {
     if (!condition) std::abort();
 }
 
-// The index (indexed formats) or B, G, R packed (24 bits) of a pixel.
-inline std::uint32_t PixelValue(const TBitmap& bmp, int x, int y) {
-    const std::uint8_t* s = bmp.ScanLine(y);
-    switch (bmp.PixelFormat()) {
-    case pf1bit: return (s[x / 8] >> (7 - x % 8)) & 1;
-    case pf4bit: return x % 2 ? s[x / 2] & 0x0F : s[x / 2] >> 4;
-    case pf8bit: return s[x];
-    case pf24bit: return std::uint32_t(s[3 * x] | (s[3 * x + 1] << 8) | (s[3 * x + 2] << 16));
+// The index (indexed formats) or B, G, R packed (24 bits) of pixel x of a row.
+inline std::uint32_t PixelValue(const std::uint8_t* row, TPixelFormat format, int x) {
+    switch (format) {
+    case pf1bit: return (row[x / 8] >> (7 - x % 8)) & 1;
+    case pf4bit: return x % 2 ? row[x / 2] & 0x0F : row[x / 2] >> 4;
+    case pf8bit: return row[x];
+    case pf24bit: return std::uint32_t(row[3 * x] | (row[3 * x + 1] << 8) | (row[3 * x + 2] << 16));
     default: std::abort();
     }
 }
@@ -81,10 +80,14 @@ inline std::uint32_t PixelValue(const TBitmap& bmp, int x, int y) {
 // values, and the palette colours as far as 6-bit tables carry them.
 inline bool SamePicture(const TBitmap& a, const TBitmap& b) {
     if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-    for (int y = 0; y < a.Height(); ++y)
+    const TPixelFormat fa = a.PixelFormat(), fb = b.PixelFormat();
+    for (int y = 0; y < a.Height(); ++y) {
+        const std::uint8_t* ra = a.ScanLine(y);
+        const std::uint8_t* rb = b.ScanLine(y);
         for (int x = 0; x < a.Width(); ++x)
-            if (PixelValue(a, x, y) != PixelValue(b, x, y)) return false;
-    if (a.PixelFormat() == pf24bit) return true;
+            if (PixelValue(ra, fa, x) != PixelValue(rb, fb, x)) return false;
+    }
+    if (fa == pf24bit) return true;
     const qsizetype n = std::min<qsizetype>(a.Palette().size(), 256);
     if (b.Palette().size() < n) return false;
     for (qsizetype i = 0; i < n; ++i)

@@ -513,6 +513,19 @@ TEST(PCXImage, SaveToFileChoosesTheModeByPixelFormat) {
     EXPECT_EQ(saved(pf24bit), std::make_pair(8, 3));
     for (TPixelFormat f : {pf1bit, pf4bit, pf15bit, pf16bit, pf32bit}) EXPECT_EQ(saved(f), std::make_pair(8, 1));
 
+    // True colour becomes 256 colours, not grey.
+    TPCXImage colour;
+    colour.SetPixelFormat(pf32bit);
+    colour.SetSize(4, 1);
+    colour.Canvas().BrushColor = RGBColor(255, 0, 0);
+    colour.Canvas().FillRect(QRect(0, 0, 2, 1));
+    colour.SaveToFile(dir.filePath("colour.pcx"));
+    TPCXImage back;
+    back.LoadFromFile(dir.filePath("colour.pcx"));
+    EXPECT_EQ(back.PixelFormat(), pf8bit);
+    EXPECT_EQ(back.ToQImage().pixel(0, 0) & 0xFFFFFF, qRgb(252, 0, 0) & 0xFFFFFF);
+    EXPECT_EQ(back.ToQImage().pixel(3, 0) & 0xFFFFFF, qRgb(252, 252, 252) & 0xFFFFFF);
+
     TPCXImage custom;
     custom.SetPixelFormat(pfCustom);
     custom.SetSize(2, 2);
