@@ -202,8 +202,9 @@ private:
 int Run(const MessageBoxRecord& record) {
     if (Sink())
         return Sink()(record);
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        // No windows yet (or any more): the message still reaches someone.
+    // Without windows, or in an unattended run (LUMIVEX_UNATTENDED set, for
+    // automated checks of the programs), the message still reaches someone.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || qEnvironmentVariableIsSet("LUMIVEX_UNATTENDED")) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(record.caption), qPrintable(DisplayText(record.text)));
         // Nobody can answer: what Escape gives, else the first button.
         if (const int escape = EscapeResult(record.buttons); escape != mrNone)
