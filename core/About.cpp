@@ -1,4 +1,5 @@
 #include "core/About.h"
+#include "ui_AboutForm.h"
 
 #include "core/Logo.h"
 #include "core/Tools.h"
@@ -12,14 +13,32 @@ TAboutForm* AboutForm = nullptr;
 
 const QString TAboutForm::VersionText = QStringLiteral("Version %1%2").arg(QStringLiteral("2.0"), QStringLiteral("15"));
 const QString TAboutForm::ThanksText =
-    QString(62, QLatin1Char(' ')) +
-    QStringLiteral("... allen, die Lumivex ausprobiert, Fehler gemeldet und Verbesserungen vorgeschlagen haben, "
-                   "und allen, die ihre Bilder damit zeigen!");
+    QString(62, QLatin1Char(' ')) + QStringLiteral(
+                                        "... allen, die Lumivex ausprobiert, Fehler gemeldet und "
+                                        "Verbesserungen vorgeschlagen haben, "
+                                        "und allen, die ihre Bilder damit zeigen!");
 const QString TAboutForm::HomePage = QStringLiteral("https://www.example.org/");
 
-TAboutForm::TAboutForm() : TForm(Qt::Dialog | Qt::FramelessWindowHint) {
+TAboutForm::TAboutForm() : TForm(Qt::Dialog | Qt::FramelessWindowHint), ui(std::make_unique<Ui::AboutForm>()) {
     setFont(DefaultFormFont());
-    setupUi(this);
+    ui->setupUi(this);
+    Panel1 = ui->Panel1;
+    Panel3 = ui->Panel3;
+    AboutImage = ui->AboutImage;
+    Label1 = ui->Label1;
+    BorderLabel1 = ui->BorderLabel1;
+    VersionLabel = ui->VersionLabel;
+    Label6 = ui->Label6;
+    Bevel1 = ui->Bevel1;
+    Bevel3 = ui->Bevel3;
+    Bevel2 = ui->Bevel2;
+    Label7 = ui->Label7;
+    Label3 = ui->Label3;
+    ScrollLabel = ui->ScrollLabel;
+    Label2 = ui->Label2;
+    URL1 = ui->URL1;
+    Panel2 = ui->Panel2;
+    BitBtn1 = ui->BitBtn1;
     setFixedSize(348, 363);
     SetPosition(poScreenCenter);
 
@@ -27,10 +46,12 @@ TAboutForm::TAboutForm() : TForm(Qt::Dialog | Qt::FramelessWindowHint) {
     connect(AboutImage, &TImage::Click, this, Handler([this] { AboutImageClick(); }));
 
     // Designer files know point sizes only; the title is designed in pixels.
+    const QRect titleRect = BorderLabel1->geometry();  // fixed size, as designed
+    BorderLabel1->SetAutoSize(false);
+    BorderLabel1->setGeometry(titleRect);
     QFont titleFont(QStringLiteral("Arial"));
     titleFont.setPixelSize(40);
     BorderLabel1->setFont(titleFont);
-    BorderLabel1->SetAutoSize(false);
     BorderLabel1->SetAlignment(Qt::AlignHCenter | Qt::AlignTop);
     BorderLabel1->SetTransparent(true);
     BorderLabel1->SetFontColor(clWhite);

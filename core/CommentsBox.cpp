@@ -1,4 +1,5 @@
 #include "core/CommentsBox.h"
+#include "ui_CommentsBoxForm.h"
 
 #include "core/Show.h"
 #include "platform/Application.h"
@@ -24,11 +25,20 @@ private:
 }  // namespace
 
 TCommentsBoxForm::TCommentsBoxForm()
-    : TForm(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint) {
+    : TForm(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
+      ui(std::make_unique<Ui::CommentsBoxForm>()) {
     // Title bar and thin border only: no system menu, close box, sizing or
     // minimise and maximise boxes.
     setFont(DefaultFormFont());
-    setupUi(this);
+    ui->setupUi(this);
+    CommentsMemo = ui->CommentsMemo;
+    MainMenu1 = ui->MainMenu1;
+    Ansicht = ui->Ansicht;
+    Font1 = ui->Font1;
+    Vordergrundfarbe1 = ui->Vordergrundfarbe1;
+    Hintergrundfarbe1 = ui->Hintergrundfarbe1;
+    N1 = ui->N1;
+    Schliessen = ui->Schliessen;
     setFixedSize(size());
     move(542, 451);
     if (::ShowForm)
@@ -94,11 +104,9 @@ void TCommentsBoxForm::FormClose(TCloseAction& Action) {
 }
 
 void TCommentsBoxForm::AskShowToClose() {
-    QMetaObject::invokeMethod(
-        this,
-        Handler([this] {
-            if (::CommentsBoxForm == this && ::ShowForm)
-                ::ShowForm->CloseCommentsBox();
-        }),
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, Handler([this] {
+                                  if (::CommentsBoxForm == this && ::ShowForm)
+                                      ::ShowForm->CloseCommentsBox();
+                              }),
+                              Qt::QueuedConnection);
 }

@@ -4,11 +4,29 @@
 // which it stays.
 #include "platform/Forms.h"
 
-#include "ui_CommentsBoxForm.h"
+#include <memory>
 
-class TCommentsBoxForm : public TForm, public Ui::CommentsBoxForm {
+class QAction;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+namespace Ui {
+class CommentsBoxForm;
+}
+
+class TCommentsBoxForm : public TForm {
     Q_OBJECT
 public:
+    // Components of the form description.
+    QPlainTextEdit* CommentsMemo = nullptr;
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* Ansicht = nullptr;
+    QAction* Font1 = nullptr;
+    QAction* Vordergrundfarbe1 = nullptr;
+    QAction* Hintergrundfarbe1 = nullptr;
+    QAction* N1 = nullptr;
+    QAction* Schliessen = nullptr;
+
     TCommentsBoxForm();
     ~TCommentsBoxForm() override;
 
@@ -26,6 +44,7 @@ protected:
     void FormClose(TCloseAction& Action) override;
 
 private:
+    std::unique_ptr<Ui::CommentsBoxForm> ui;
     // The show frees this window; asked from the event loop, since the menu
     // or the close that asks is still running inside this window.
     void AskShowToClose();

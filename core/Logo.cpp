@@ -1,4 +1,5 @@
 #include "core/Logo.h"
+#include "ui_LogoForm.h"
 
 #include "core/Setup.h"
 #include "platform/Application.h"
@@ -13,9 +14,13 @@
 TLogoForm* LogoForm = nullptr;
 
 TLogoForm::TLogoForm()
-    : TForm(Qt::Dialog | Qt::FramelessWindowHint), LogoTimer(std::make_unique<TTimer>()) {
+    : TForm(Qt::Dialog | Qt::FramelessWindowHint),
+      LogoTimer(std::make_unique<TTimer>()),
+      ui(std::make_unique<Ui::LogoForm>()) {
     setFont(DefaultFormFont());
-    setupUi(this);
+    ui->setupUi(this);
+    LogoPanel = ui->LogoPanel;
+    LogoImage = ui->LogoImage;
     SetFormStyle(fsStayOnTop);
     SetPosition(poScreenCenter);
     LogoImage->SetStretch(true);

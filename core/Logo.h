@@ -7,13 +7,20 @@
 
 #include <memory>
 
-#include "ui_LogoForm.h"
-
+class QFrame;
 class TBitmap;
+class TImage;
+namespace Ui {
+class LogoForm;
+}
 
-class TLogoForm : public TForm, public Ui::LogoForm {
+class TLogoForm : public TForm {
     Q_OBJECT
 public:
+    // Components of the form description.
+    QFrame* LogoPanel = nullptr;
+    TImage* LogoImage = nullptr;
+
     TLogoForm();
     ~TLogoForm() override;
 
@@ -35,6 +42,9 @@ protected:
     void FormCreate() override;
     void FormClose(TCloseAction& Action) override;
     void FormKeyUp(int& Key, Qt::KeyboardModifiers Shift) override;
+
+private:
+    std::unique_ptr<Ui::LogoForm> ui;
 };
 
 // The logo window while one is shown, else nullptr.

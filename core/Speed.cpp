@@ -1,4 +1,5 @@
 #include "core/Speed.h"
+#include "ui_SpeedChgForm.h"
 
 #include "core/Setup.h"
 #include "core/Show.h"
@@ -13,9 +14,16 @@
 
 TSpeedChgForm* SpeedChgForm = nullptr;
 
-TSpeedChgForm::TSpeedChgForm() : TForm(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
+TSpeedChgForm::TSpeedChgForm()
+    : TForm(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), ui(std::make_unique<Ui::SpeedChgForm>()) {
     setFont(DefaultFormFont());
-    setupUi(this);
+    ui->setupUi(this);
+    Label1 = ui->Label1;
+    PauseEdit = ui->PauseEdit;
+    Label2 = ui->Label2;
+    SecondsLabel = ui->SecondsLabel;
+    OKBtn = ui->OKBtn;
+    CancelBtn = ui->CancelBtn;
     setFixedSize(186, 113);
     SetFormStyle(fsStayOnTop);
     SetPosition(poScreenCenter);

@@ -3,11 +3,26 @@
 // being presented (ShowForm's FShow).
 #include "platform/Forms.h"
 
-#include "ui_SpeedChgForm.h"
+#include <memory>
 
-class TSpeedChgForm : public TForm, public Ui::SpeedChgForm {
+class QLabel;
+class QPushButton;
+class QSpinBox;
+namespace Ui {
+class SpeedChgForm;
+}
+
+class TSpeedChgForm : public TForm {
     Q_OBJECT
 public:
+    // Components of the form description.
+    QLabel* Label1 = nullptr;
+    QSpinBox* PauseEdit = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* SecondsLabel = nullptr;
+    QPushButton* OKBtn = nullptr;
+    QPushButton* CancelBtn = nullptr;
+
     TSpeedChgForm();
     ~TSpeedChgForm() override;
 
@@ -25,6 +40,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    std::unique_ptr<Ui::SpeedChgForm> ui;
     void PauseEditKeyDown(int& Key);
     void PauseEditKeyPress(QChar& Key);
 };
