@@ -79,6 +79,116 @@ bool IsWmfHeader(const QByteArray& d, qsizetype at) {
     return d.size() >= at + 18 && (Le16(d, at) == 1 || Le16(d, at) == 2) && Le16(d, at + 2) == 9;
 }
 
+// ---------------------------------------------------------------- bitmaps
+
+// Whether a device-independent bitmap inside a record is one the converters
+// can read without running past its data, looping or allocating beyond the
+// cap. header..headerEnd holds BITMAPINFO, bits..bitsEnd the pixels (for
+// WMF they follow the colour table). Records with other bitmaps are left
+// out: the rest of the picture still shows.
+bool SaneDib(const QByteArray& d, qsizetype header, qsizetype headerEnd, qsizetype bits, qsizetype bitsEnd) {
+    if (header < 0 || headerEnd > d.size() || header + 12 > headerEnd) return false;
+    const quint32 size = Le32(d, header);
+    qint64 width = 0, height = 0;
+    int bitCount = 0;
+    quint32 compression = 0, colorsUsed = 0;
+    qsizetype entry = 4;
+    if (size == 12) {  // BITMAPCOREHEADER
+        width = Le16(d, header + 4);
+        height = Le16(d, header + 6);
+        if (Le16(d, header + 8) != 1) return false;
+        bitCount = Le16(d, header + 10);
+        entry = 3;
+    } else {
+        if (size < 40 || size > quint32(headerEnd - header)) return false;
+        width = SignedLe32(d, header + 4);
+        height = std::abs(qint64(SignedLe32(d, header + 8)));
+        if (Le16(d, header + 12) != 1) return false;
+        bitCount = Le16(d, header + 14);
+        compression = Le32(d, header + 16);
+        colorsUsed = Le32(d, header + 32);
+    }
+    if (width <= 0 || height <= 0 || width > 65535 || height > 65535) return false;
+    if (width * height * 3 > GraphicsLimits::MemoryCap()) return false;
+    switch (bitCount) {
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32: break;
+    default: return false;
+    }
+    const bool rle = (compression == 1 && bitCount == 8) || (compression == 2 && bitCount == 4);
+    if (compression > 3 || (compression != 0 && !rle && compression != 3)) return false;
+    if (compression == 3 && bitCount != 16 && bitCount != 32) return false;
+    const qint64 maxColors = bitCount <= 8 ? (qint64(1) << bitCount) : 0;
+    if (colorsUsed > 256 || (maxColors && colorsUsed > maxColors)) return false;
+    const qint64 colors = colorsUsed ? colorsUsed : maxColors;
+    const qint64 masks = compression == 3 && size == 40 ? 12 : 0;
+    if (header + qint64(size) + masks + colors * entry > headerEnd) return false;
+    if (bits < 0) bits = header + qsizetype(size) + qsizetype(masks + colors * entry);
+    if (bits > bitsEnd || bitsEnd > d.size()) return false;
+    if (rle) return bitsEnd > bits;
+    const qint64 stride = ((width * bitCount + 31) / 32) * 4;
+    return stride * height <= bitsEnd - bits;
+}
+
+// Where the bitmap of a WMF record starts (past the record's fixed
+// parameters), or -1 for records without one.
+qsizetype WmfDibOffset(quint16 function, quint32 words) {
+    switch (function) {
+    case 0x0142: return 6 + 4;    // DIBCREATEPATTERNBRUSH
+    case 0x0F43: return 6 + 22;   // STRETCHDIB
+    case 0x0B41: return words > 14 ? 6 + 20 : -1;  // DIBSTRETCHBLT
+    case 0x0940: return words > 12 ? 6 + 16 : -1;  // DIBBITBLT
+    case 0x0D33: return 6 + 18;   // SETDIBTODEV
+    default: return -1;
+    }
+}
+
+// The bitmaps of an EMF record: each is four fields (offBmi, cbBmi,
+// offBits, cbBits) at a position that depends on the record type.
+bool EmfBitmapsSane(const QByteArray& d, qsizetype record, quint32 size, quint32 type) {
+    qsizetype fields[2] = {-1, -1};
+    switch (type) {
+    case 76:   // BITBLT
+    case 77:   // STRETCHBLT
+    case 114:  // ALPHABLEND
+    case 116:  // TRANSPARENTBLT
+        fields[0] = 84;
+        break;
+    case 78:  // MASKBLT
+        fields[0] = 84;
+        fields[1] = 112;
+        break;
+    case 79:  // PLGBLT
+        fields[0] = 96;
+        fields[1] = 124;
+        break;
+    case 80:  // SETDIBITSTODEVICE
+    case 81:  // STRETCHDIBITS
+        fields[0] = 48;
+        break;
+    case 93:  // CREATEMONOBRUSH
+    case 94:  // CREATEDIBPATTERNBRUSHPT
+        fields[0] = 16;
+        break;
+    default: return true;
+    }
+    for (const qsizetype f : fields) {
+        if (f < 0) continue;
+        if (f + 16 > qsizetype(size)) return false;
+        const qint64 offBmi = Le32(d, record + f), cbBmi = Le32(d, record + f + 4);
+        const qint64 offBits = Le32(d, record + f + 8), cbBits = Le32(d, record + f + 12);
+        if (cbBmi == 0) continue;
+        if (offBmi + cbBmi > size || offBits + cbBits > size) return false;
+        if (!SaneDib(d, record + offBmi, record + offBmi + cbBmi, record + offBits, record + offBits + cbBits))
+            return false;
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------- WMF input
 
 struct WmfInput {
@@ -102,9 +212,13 @@ QByteArray NormalizedWmfRecords(const QByteArray& file, qsizetype start) {
         const quint16 function = Le16(file, p + 4);
         if (words < 3 || words > quint32((file.size() - p) / 2)) break;
         if (function == 0) break;
-        out.append(file.constData() + p, qsizetype(words) * 2);
-        maxRecord = std::max(maxRecord, words);
-        p += qsizetype(words) * 2;
+        const qsizetype end = p + qsizetype(words) * 2;
+        const qsizetype dib = WmfDibOffset(function, words);
+        if (dib < 0 || SaneDib(file, p + dib, end, -1, end)) {
+            out.append(file.constData() + p, end - p);
+            maxRecord = std::max(maxRecord, words);
+        }
+        p = end;
     }
     Append32(out, 3);  // EOF record
     out.append(2, '\0');
@@ -184,6 +298,10 @@ QByteArray NormalizedEmfRecords(const QByteArray& file) {
         const quint32 size = Le32(file, p + 4);
         if (size < 8 || size % 4 != 0 || size > quint32(file.size() - p)) break;
         if (type == EmrHeader) break;  // a second header is not a record
+        if (!EmfBitmapsSane(file, p, size, type)) {
+            p += qsizetype(size);
+            continue;
+        }
         const qsizetype at = out.size();
         out.append(file.constData() + p, qsizetype(size));
         if (IsTextRecord(type)) DefuseCdataEnd(out, at + 8, at + qsizetype(size));

@@ -277,6 +277,51 @@ TEST(Metafile, WmfBitmapsAreDrawnInPlace) {
     EXPECT_TRUE(Near(img.pixel(76, 76), qRgb(255, 255, 255), 40));
 }
 
+// A bitmap whose header promises more than the record holds (or more than
+// the cap) would make libwmf read past it, loop or allocate gigabytes: the
+// record is left out and the rest of the picture still shows.
+TEST(Metafile, UnreadableBitmapsAreLeftOut) {
+    QByteArray dib;
+    for (int v : {40, 60000, 60000}) Put32(dib, quint32(v));
+    Put16(dib, 1);
+    Put16(dib, 24);
+    for (int i = 0; i < 6; ++i) Put32(dib, 0);
+    dib += QByteArray(64, '\x55');
+    WmfWriter w;
+    w.Record(0x0103, {8});
+    w.Record(0x020B, {0, 0});
+    w.Record(0x020C, {1000, 1000});
+    QByteArray brush;
+    Put16(brush, 0);
+    Put32(brush, 0x0000FF00);
+    Put16(brush, 0);
+    w.Record(0x02FC, {}, brush);
+    w.Record(0x012D, {0});
+    w.Record(0x041B, {1000, 1000, 0, 0});
+    w.Record(0x0F43, {0x0020, 0x00CC, 0, 60000 & 0xFFFF, 60000 & 0xFFFF, 0, 0, 1000, 1000, 0, 0}, dib);
+    const auto start = std::chrono::steady_clock::now();
+    TMetafile mf;
+    Load(mf, w.File(1000, 1000, 1000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_FALSE(mf.Svg().contains("<image"));
+    EXPECT_TRUE(Near(Render(mf, QSize(96, 96)).pixel(48, 48), qRgb(0, 255, 0)));
+
+    QByteArray rec;  // EMR_STRETCHDIBITS whose pixels lie beyond the record
+    Put32(rec, 81);
+    Put32(rec, 80 + 40);
+    for (int v : {0, 0, 99, 99, 0, 0, 0, 0, 2, 2}) Put32(rec, quint32(v));
+    for (int v : {80, 40, 4000, 16, 0, 0x00CC0020, 100, 100}) Put32(rec, quint32(v));
+    Put32(rec, 40);
+    Put32(rec, 2);
+    Put32(rec, 2);
+    Put16(rec, 1);
+    Put16(rec, 24);
+    for (int i = 0; i < 6; ++i) Put32(rec, 0);
+    TMetafile emf;
+    Load(emf, MakeEmf(QRect(QPoint(0, 0), QPoint(99, 99)), QRect(QPoint(0, 0), QPoint(2646, 2646)), rec));
+    EXPECT_FALSE(emf.Svg().contains("<image"));
+}
+
 TEST(Metafile, WmfWithoutPlaceableHeader) {
     const QByteArray file = ReadFile(TestDataPath(QStringLiteral("metafile/drawing.wmf"))).mid(22);
     TMetafile mf;
