@@ -1,0 +1,547 @@
+#include "core/Show.h"
+
+#include "TestSupport.h"
+#include "core/Blendings.h"
+#include "core/CommentsBox.h"
+#include "core/FileLbl.h"
+#include "core/Setup.h"
+#include "core/Tools.h"
+#include "pictures/SmoothBmp.h"
+#include "platform/Help.h"
+#include "platform/PaintBox.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+#include <QtTest/QTest>
+
+// --- Layout as a pure function ------------------------------------------------
+
+TEST(PictureLayout, TheSwitchTable) {
+    struct Case {
+        const char* name;
+        int PW, PH;
+        bool zoom, keep, center;
+        int X, Y, W, H, IW, IH;
+    };
+    // Area 400 × 300, scroll bars 16 pixels.
+    const Case cases[] = {
+        {"own size, top left", 100, 50, false, true, false, 0, 0, 100, 50, 400, 300},
+        {"own size, centred", 100, 50, false, false, true, 150, 125, 100, 50, 400, 300},
+        {"odd sizes centred with the halves cut", 101, 51, false, false, true, 200 - 50, 150 - 25, 101, 51, 400, 300},
+        {"zoomed, distorted", 100, 50, true, false, false, 0, 0, 400, 300, 400, 300},
+        {"zoomed, distorted, centre ignored", 100, 50, true, false, true, 0, 0, 400, 300, 400, 300},
+        {"zoomed, wide picture fills the width", 800, 200, true, true, false, 0, 100, 400, 100, 400, 300},
+        {"zoomed, tall picture fills the height", 100, 600, true, true, false, 175, 0, 50, 300, 400, 300},
+        {"zoomed, same proportions", 40, 30, true, true, false, 0, 0, 400, 300, 400, 300},
+        {"zoomed, height 0 draws width 1", 50, 0, true, true, false, 200, 150, 1, 0, 400, 300},
+        {"zoomed, width 0 draws height 1", 0, 50, true, true, false, 200, 150, 0, 1, 400, 300},
+        {"zoomed, empty picture", 0, 0, true, true, true, 200, 150, 1, 1, 400, 300},
+    };
+    for (const Case& c : cases) {
+        TPictureLayoutInput in;
+        in.PW = c.PW;
+        in.PH = c.PH;
+        in.SW = 400;
+        in.SH = 300;
+        in.ScrollBarWidth = in.ScrollBarHeight = 16;
+        in.ZoomImage = c.zoom;
+        in.KeepProportions = c.keep;
+        in.CenterImage = c.center;
+        const TPictureLayout l = ComputePictureLayout(in);
+        EXPECT_EQ(l.X, c.X) << c.name;
+        EXPECT_EQ(l.Y, c.Y) << c.name;
+        EXPECT_EQ(l.W, c.W) << c.name;
+        EXPECT_EQ(l.H, c.H) << c.name;
+        EXPECT_EQ(l.ImageWidth, c.IW) << c.name;
+        EXPECT_EQ(l.ImageHeight, c.IH) << c.name;
+        EXPECT_FALSE(l.AutoScroll) << c.name;
+        EXPECT_EQ(l.Aligned, c.zoom) << c.name;
+    }
+}
+
+TEST(PictureLayout, LargerPicturesScrollAndCentringNeverGoesNegative) {
+    TPictureLayoutInput in;
+    in.SW = 400;
+    in.SH = 300;
+    in.ScrollBarWidth = in.ScrollBarHeight = 16;
+    in.ZoomImage = false;
+    in.CenterImage = true;
+
+    // Wider than the area: a horizontal bar, X at 0, centred vertically in
+    // what the bar leaves.
+    in.PW = 1000;
+    in.PH = 100;
+    TPictureLayout l = ComputePictureLayout(in);
+    EXPECT_TRUE(l.AutoScroll);
+    EXPECT_TRUE(l.HorizontalBar);
+    EXPECT_FALSE(l.VerticalBar);
+    EXPECT_EQ(l.CH, 284);
+    EXPECT_EQ(l.X, 0);
+    EXPECT_EQ(l.Y, 142 - 50);
+    EXPECT_EQ(l.ImageWidth, 1000);
+    EXPECT_EQ(l.ImageHeight, 284);
+
+    // Taller than the area and a little narrower than it: the vertical bar
+    // leaves less room than the picture takes, so it cannot be centred.
+    in.PW = 395;
+    in.PH = 1000;
+    l = ComputePictureLayout(in);
+    EXPECT_TRUE(l.VerticalBar);
+    EXPECT_TRUE(l.HorizontalBar);  // 395 no longer fits beside the bar
+    EXPECT_EQ(l.CW, 384);
+    EXPECT_EQ(l.X, 0);
+    EXPECT_GE(l.Y, 0);
+
+    // Taller, narrow: only the vertical bar; the paint box is the visible width.
+    in.PW = 100;
+    in.PH = 1000;
+    l = ComputePictureLayout(in);
+    EXPECT_TRUE(l.VerticalBar);
+    EXPECT_FALSE(l.HorizontalBar);
+    EXPECT_EQ(l.X, 192 - 50);
+    EXPECT_EQ(l.Y, 0);
+    EXPECT_EQ(l.ImageWidth, 384);
+    EXPECT_EQ(l.ImageHeight, 1000);
+}
+
+// --- The window -----------------------------------------------------------------
+
+namespace {
+
+class ShowWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static bool once = false;
+        if (!once) {
+            InitPictureLoading();
+            once = true;
+        }
+    }
+    void SetUp() override {
+        ResetSettings();
+        ShowErrorInShow = true;
+        SmoothScale = true;
+        HideMouseCursor = true;
+        Help::ResetForTesting();
+        Doc.UseBlendings = false;
+        Doc.StartFullScreen = false;
+        Doc.ShowCommentsBox = false;
+        Doc.PlayMusic = false;
+        Doc.Pause = 5000;
+        Doc.FileName = Dir.filePath(QStringLiteral("show.lvx"));
+    }
+    void TearDown() override { Blendings::SetStepClock(nullptr); }
+
+    // A 24-bit bitmap file of one colour.
+    QString Picture(const QString& name, int width, int height, QRgb colour) {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(colour);
+        TBitmap bmp;
+        bmp.FromQImage(image, pf24bit);
+        const QString path = Dir.filePath(name);
+        bmp.SaveToFile(path);
+        return path;
+    }
+    void AddPicture(const QString& path, bool show = true, const QString& comment = {}) {
+        TPicInfoObject record;
+        record.FileName = path;
+        record.ShowImage = show;
+        record.Comment = comment;
+        Doc.Add(record);
+    }
+    std::unique_ptr<TShowForm> StartedWindow(bool run = false) {
+        auto form = MakeForm<TShowForm>();
+        form->StartShow(&Doc, run);
+        if (!run)
+            form->ShowPauseBtnClick();
+        form->Show();
+        QCoreApplication::processEvents();
+        return form;
+    }
+    static QRgb FrontPixel(const TShowForm& form, int x, int y) { return form.FrontBuffer().pixel(x, y) & 0xFFFFFF; }
+
+    QTemporaryDir Dir;
+    TLumivex Doc;
+};
+
+void Key(QWidget* w, int key, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &release);
+}
+
+void Click(TShowForm& form, Qt::MouseButton button) {
+    QTest::mouseClick(form.ZelImage, button, Qt::NoModifier, QPoint(10, 10));
+}
+
+}  // namespace
+
+TEST_F(ShowWindow, DesignedFormAndComponents) {
+    auto form = MakeForm<TShowForm>();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Tamo-Software Lumivex"));
+    EXPECT_EQ(form->HelpContext(), 300);
+    EXPECT_TRUE(form->KeyPreview());
+    EXPECT_EQ(form->NavigationBarPanel->maximumHeight(), 29);
+    EXPECT_EQ(form->MenuPanel->minimumWidth(), 243);
+    EXPECT_EQ(form->FilenameLabel->Separator(), QStringLiteral("/"));
+    EXPECT_EQ(form->MessageLabel->textFormat(), Qt::PlainText);
+    EXPECT_EQ(form->LastZelBtn->toolTip(), QStringLiteral("ein Bild zurück"));
+    EXPECT_EQ(form->InfoBtn->toolTip(), QStringLiteral("Info über Tamo-Software Lumivex"));
+    for (QToolButton* b : {form->LastZelBtn, form->ShowStartBtn, form->ShowPauseBtn, form->NextZelBtn,
+                           form->ShowCommentsBtn, form->SetDelayBtn, form->ExitBtn, form->InfoBtn,
+                           form->EnableMusicButton}) {
+        EXPECT_EQ(b->focusPolicy(), Qt::NoFocus) << b->objectName().toStdString();
+        EXPECT_FALSE(b->icon().isNull()) << b->objectName().toStdString();
+    }
+    EXPECT_EQ(form->ZelScrollBox->focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(form->ZelTimer.Enabled());
+    ASSERT_NE(form->ScreenBitmap(), nullptr);
+    EXPECT_EQ(form->ScreenBitmap()->PixelFormat(), pf24bit);
+    EXPECT_EQ(ShowForm.data(), form.get());
+}
+
+TEST_F(ShowWindow, NextSkipsPicturesThatDoNotTakePartAndWraps) {
+    const QString red = Picture("red.bmp", 40, 30, qRgb(255, 0, 0));
+    const QString green = Picture("green.bmp", 40, 30, qRgb(0, 255, 0));
+    const QString blue = Picture("blue.bmp", 40, 30, qRgb(0, 0, 255));
+    AddPicture(red);
+    AddPicture(green, false);
+    AddPicture(blue);
+    auto form = StartedWindow();
+    const QPoint mid(form->FrontBuffer().isNull() ? 0 : 1, 1);
+    form->ShowNext(true);
+    EXPECT_EQ(Doc.Position, 0);
+    const int cx = form->ScreenBitmap()->Width() / 2, cy = form->ScreenBitmap()->Height() / 2;
+    EXPECT_EQ(FrontPixel(*form, cx, cy), 0xFF0000u);
+    form->ShowNext(true);
+    EXPECT_EQ(Doc.Position, 2);
+    EXPECT_EQ(FrontPixel(*form, cx, cy), 0x0000FFu);
+    form->ShowNext(true);
+    EXPECT_EQ(Doc.Position, 0);
+    // Previous from the first wraps to the last that takes part.
+    form->ShowPrevious();
+    EXPECT_EQ(Doc.Position, 2);
+    // Paused all along: navigation leaves it paused.
+    EXPECT_FALSE(form->Running());
+    EXPECT_FALSE(form->ZelTimer.Enabled());
+    (void)mid;
+}
+
+TEST_F(ShowWindow, EmptyDocumentsNeitherHangNorCrash) {
+    {
+        auto form = StartedWindow(true);
+        form->ShowNext(true);
+        form->ShowPrevious();
+        form->ShowPicture(true);
+        Click(*form, Qt::LeftButton);
+        EXPECT_TRUE(form->ZelTimer.Enabled());  // running, ticks do nothing
+    }
+    const QString red = Picture("red.bmp", 10, 10, qRgb(255, 0, 0));
+    AddPicture(red, false);
+    AddPicture(red, false);
+    auto form = StartedWindow();
+    form->ShowNext(true);
+    EXPECT_TRUE(form->FrontBuffer().isNull());  // nothing shown
+    form->ShowPrevious();
+    EXPECT_TRUE(form->FrontBuffer().isNull());
+}
+
+TEST_F(ShowWindow, TheFirstPictureComesWithTheFirstTickOnceTheWindowIsShown) {
+    const QString red = Picture("red.bmp", 40, 30, qRgb(255, 0, 0));
+    AddPicture(red);
+    auto form = MakeForm<TShowForm>();
+    form->StartShow(&Doc, true);
+    EXPECT_TRUE(form->Running());
+    // Not shown yet: the tick waits.
+    QTest::qWait(30);
+    EXPECT_EQ(Doc.Position, -1);
+    form->Show();
+    QElapsedTimer t;
+    t.start();
+    while (Doc.Position != 0 && t.elapsed() < 3000)
+        QTest::qWait(5);
+    EXPECT_EQ(Doc.Position, 0);
+    EXPECT_EQ(form->ZelTimer.Interval(), Doc.Pause);
+    EXPECT_TRUE(form->ZelTimer.Enabled());
+    EXPECT_EQ(form->ScreenBitmap()->Width(), int(std::lround(form->ZelScrollBox->width() * form->PixelRatio())));
+}
+
+TEST_F(ShowWindow, KeysAndMouse) {
+    const QString red = Picture("red.bmp", 40, 30, qRgb(255, 0, 0));
+    const QString green = Picture("green.bmp", 40, 30, qRgb(0, 255, 0));
+    AddPicture(red);
+    AddPicture(green);
+    auto form = StartedWindow(true);
+    form->ShowNext(true);
+    ASSERT_TRUE(form->Running());
+    ASSERT_TRUE(form->ZelTimer.Enabled());
+
+    Key(form.get(), Qt::Key_Space, QStringLiteral(" "));
+    EXPECT_FALSE(form->Running());
+    EXPECT_FALSE(form->ZelTimer.Enabled());
+    EXPECT_TRUE(form->ShowStartBtn->isEnabled());
+
+    Key(form.get(), Qt::Key_Right);
+    EXPECT_EQ(Doc.Position, 1);
+    Key(form.get(), Qt::Key_Left);
+    EXPECT_EQ(Doc.Position, 0);
+    EXPECT_FALSE(form->Running());
+
+    Key(form.get(), Qt::Key_Space, QStringLiteral(" "));
+    EXPECT_TRUE(form->Running());
+    EXPECT_TRUE(form->ZelTimer.Enabled());
+
+    // M without music does nothing; P without a pause dialog restarts the countdown.
+    EXPECT_FALSE(form->EnableMusicButton->isEnabled());
+    Key(form.get(), Qt::Key_M, QStringLiteral("m"));
+    Doc.Pause = 1234;
+    Key(form.get(), Qt::Key_P, QStringLiteral("p"));
+    EXPECT_EQ(form->ZelTimer.Interval(), 1234);
+
+    // F1: the window's help topic.
+    Key(form.get(), Qt::Key_F1);
+    EXPECT_EQ(Help::LastRequest().context, 300);
+
+    // Left button: the navigation bar goes and comes back; the zoomed
+    // picture is laid out for the larger area.
+    const int heightWithBar = form->ScreenBitmap()->Height();
+    Click(*form, Qt::LeftButton);
+    EXPECT_TRUE(form->NavigationBarPanel->isHidden());
+    EXPECT_GT(form->ScreenBitmap()->Height(), heightWithBar);
+    Click(*form, Qt::LeftButton);
+    EXPECT_FALSE(form->NavigationBarPanel->isHidden());
+    EXPECT_EQ(form->ScreenBitmap()->Height(), heightWithBar);
+    Click(*form, Qt::MiddleButton);
+    EXPECT_FALSE(form->NavigationBarPanel->isHidden());
+
+    // Right button: full screen and back, stay-on-top only in a window.
+    ASSERT_FALSE(form->FullScreen());
+    EXPECT_EQ(form->FormStyle(), fsStayOnTop);
+    Click(*form, Qt::RightButton);
+    EXPECT_TRUE(form->FullScreen());
+    EXPECT_EQ(form->FormStyle(), fsNormal);
+    EXPECT_EQ(form->ZelImage->cursor().shape(), Qt::BlankCursor);
+    Click(*form, Qt::RightButton);
+    EXPECT_FALSE(form->FullScreen());
+    EXPECT_EQ(form->FormStyle(), fsStayOnTop);
+    EXPECT_EQ(form->ZelImage->cursor().shape(), Qt::ArrowCursor);
+
+    // Escape released without its press (a dialog took the press) does
+    // nothing; a whole Escape closes the window.
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &release);
+    EXPECT_TRUE(form->isVisible());
+    Key(form.get(), Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(form->ZelTimer.Enabled());
+}
+
+TEST_F(ShowWindow, InfoOpensTheAboutBoxOverTheShow) {
+    auto form = StartedWindow();
+    QString seen;
+    bool transient = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<TForm*>(QApplication::activeModalWidget())) {
+            seen = box->windowTitle();
+            transient = box->windowHandle() && box->windowHandle()->transientParent() == form->windowHandle();
+            EXPECT_EQ(form->FormStyle(), fsNormal);  // so the box can come to the front
+            box->Close();
+        }
+    });
+    Key(form.get(), Qt::Key_I, QStringLiteral("i"));
+    EXPECT_EQ(seen, QStringLiteral("Info"));
+    EXPECT_TRUE(transient);
+    EXPECT_EQ(form->FormStyle(), fsStayOnTop);
+}
+
+TEST_F(ShowWindow, CommentsWindowFollowsThePictureAndClosesWithTheShow) {
+    const QString red = Picture("red.bmp", 40, 30, qRgb(255, 0, 0));
+    AddPicture(red, true, QStringLiteral("<b>Erster</b>"));
+    AddPicture(red, true, QStringLiteral("Zweiter"));
+    auto form = StartedWindow();
+    form->ShowNext(true);
+    Key(form.get(), Qt::Key_K, QStringLiteral("k"));
+    ASSERT_FALSE(CommentsBoxForm.isNull());
+    EXPECT_EQ(CommentsBoxForm->Comment(), QStringLiteral("<b>Erster</b>"));
+    EXPECT_EQ(CommentsBoxForm->windowHandle()->transientParent(), form->windowHandle());
+    form->ShowNext(true);
+    EXPECT_EQ(CommentsBoxForm->Comment(), QStringLiteral("Zweiter"));
+    QPointer<TCommentsBoxForm> box = CommentsBoxForm.data();
+    form->ShowCommentsBtn->click();
+    EXPECT_TRUE(CommentsBoxForm.isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(box.isNull());
+
+    form->OpenCommentsBox();
+    box = CommentsBoxForm.data();
+    form->Close();
+    EXPECT_TRUE(CommentsBoxForm.isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(box.isNull());
+}
+
+TEST_F(ShowWindow, CommentOverlayIsWhiteWithABlackOutlineAtTheTopLeft) {
+    const QString grey = Picture("grey.bmp", 200, 150, qRgb(128, 128, 128));
+    AddPicture(grey, true, QStringLiteral("WWWWWWWW WWWWWWWW"));
+    AddPicture(grey, true, QString());
+    auto form = StartedWindow();
+    auto count = [&](QRgb colour) {
+        const QImage image = form->FrontBuffer().copy(0, 0, 300, 60);
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += (image.pixel(x, y) & 0xFFFFFF) == colour;
+        return n;
+    };
+    form->ShowNext(true);
+    EXPECT_GT(count(0xFFFFFF), 50);
+    EXPECT_GT(count(0x000000), 50);
+
+    // Laid out again (the bar hidden): scaled as a whole, not drawn again.
+    Click(*form, Qt::LeftButton);
+    EXPECT_GT(count(0xFFFFFF), 50);
+
+    form->ShowNext(true);  // no comment
+    EXPECT_EQ(count(0xFFFFFF), 0);
+
+    Doc.ShowNoDescription = true;
+    form->ShowPrevious();
+    EXPECT_EQ(count(0xFFFFFF), 0);
+    Doc.ShowNoDescription = false;
+    Doc.GetItem(0)->ShowComment = false;
+    form->ShowNext(true);
+    form->ShowNext(true);
+    EXPECT_EQ(Doc.Position, 0);
+    EXPECT_EQ(count(0xFFFFFF), 0);
+}
+
+TEST_F(ShowWindow, UnloadablePictureIsSkippedOrShownAsTheErrorPicture) {
+    const QString red = Picture("red.bmp", 40, 30, qRgb(255, 0, 0));
+    AddPicture(red);
+    AddPicture(Dir.filePath(QStringLiteral("fehlt.bmp")));
+    auto form = StartedWindow();
+    form->ShowNext(true);
+    const int cx = form->ScreenBitmap()->Width() / 2, cy = form->ScreenBitmap()->Height() / 2;
+
+    ShowErrorInShow = false;
+    form->ShowNext(true);
+    EXPECT_EQ(Doc.Position, 1);
+    EXPECT_EQ(FrontPixel(*form, cx, cy), 0xFF0000u);  // the previous picture stays
+    EXPECT_EQ(form->ZelTimer.Interval(), 1);        // the next one comes at once
+    // The name of the located file, and nothing was located.
+    EXPECT_EQ(form->MessageLabel->text(), QStringLiteral(" wird geladen... "));
+
+    ShowErrorInShow = true;
+    form->ShowPrevious();
+    form->ShowNext(true);
+    EXPECT_EQ(Doc.Position, 1);
+    EXPECT_EQ(FrontPixel(*form, cx, 3), 0xFFFFFFu);  // the white error picture, zoomed
+    EXPECT_TRUE(form->MessageLabel->text().isEmpty());
+    EXPECT_TRUE(form->FilenameLabel->FileName().isEmpty());
+}
+
+TEST_F(ShowWindow, AnErrorWhileShowingReachesTheMessageOnceAndTheShowGoesOn) {
+    // A PNG cut short raises a read error that loading does not turn into a code.
+    QFile source(TestDataPath(QStringLiteral("png/hopper.png")));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    const QString damaged = Dir.filePath(QStringLiteral("kaputt.png"));
+    QFile out(damaged);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes.left(bytes.size() / 2));
+    out.close();
+    AddPicture(damaged);
+    auto form = StartedWindow(true);
+    MessageRecorder boxes;
+    form->ShowNext(true);
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_EQ(boxes.Boxes[0].kind, MessageBoxRecord::Error);
+    EXPECT_TRUE(form->ZelTimer.Enabled());  // restarted after the box
+}
+
+TEST_F(ShowWindow, FileNameInTheNavigationBarOnlyWhenWanted) {
+    const QString red = Picture("red.bmp", 40, 30, qRgb(255, 0, 0));
+    AddPicture(red);
+    auto form = StartedWindow();
+    form->ShowNext(true);
+    EXPECT_EQ(form->FilenameLabel->FileName(), red);
+    EXPECT_TRUE(form->MessageLabel->text().isEmpty());
+    Doc.ShowFilenameInNavigationBar = false;
+    form->ShowNext(true);
+    EXPECT_TRUE(form->FilenameLabel->FileName().isEmpty());
+}
+
+TEST_F(ShowWindow, NotZoomedPicturesKeepTheirSizeAndScroll) {
+    const QString big = Picture("big.bmp", 2000, 100, qRgb(0, 0, 255));
+    AddPicture(big);
+    Doc.GetItem(0)->ZoomImage = false;
+    Doc.GetItem(0)->CenterImage = true;
+    Doc.GetItem(0)->BgColor = clRed;
+    auto form = StartedWindow();
+    form->ShowNext(true);
+    EXPECT_EQ(form->ScreenBitmap()->Width(), 2000);
+    EXPECT_EQ(form->ZelScrollBox->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(form->ZelScrollBox->horizontalScrollBar()->value(), 0);
+    // Background above the vertically centred picture, the picture at X 0.
+    EXPECT_EQ(FrontPixel(*form, 0, 0), 0xFF0000u);
+    const int mid = form->ScreenBitmap()->Height() / 2;
+    EXPECT_EQ(FrontPixel(*form, 0, mid), 0x0000FFu);
+}
+
+TEST_F(ShowWindow, TransitionsEndWithThePictureInTheFrontBuffer) {
+    struct NoWait : Blendings::TStepClock {
+        TimePoint now{};
+        TimePoint Now() override { return now; }
+        void SleepUntil(TimePoint deadline) override { now = std::max(now, deadline); }
+    } clock;
+    Blendings::SetStepClock(&clock);
+    Doc.UseBlendings = true;
+    const QString red = Picture("red.bmp", 64, 48, qRgb(255, 0, 0));
+    const QString green = Picture("green.bmp", 64, 48, qRgb(0, 255, 0));
+    AddPicture(red);
+    AddPicture(green);
+    auto form = StartedWindow();
+    for (int i = 0; i < 6; ++i) {
+        form->ShowNext(true);
+        const QImage expected = form->ScreenBitmap()->ToQImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(form->FrontBuffer().convertToFormat(QImage::Format_RGB32), expected) << i;
+    }
+}
+
+TEST_F(ShowWindow, BorrowsTheEditorsDocumentAndOwnsOneItLoads) {
+    const QString red = Picture("red.bmp", 10, 10, qRgb(255, 0, 0));
+    AddPicture(red);
+    {
+        auto form = StartedWindow();
+        form->Close();
+    }
+    EXPECT_EQ(Doc.Count(), 1);  // still ours, still whole
+
+    ASSERT_TRUE(Doc.SaveToFile(Doc.FileName));
+    auto form = MakeForm<TShowForm>();
+    form->LoadAndStart(Doc.FileName);
+    ASSERT_NE(form->FShow, nullptr);
+    EXPECT_NE(form->FShow, &Doc);
+    EXPECT_EQ(form->FShow->Count(), 1);
+    // Handing over another document frees the own one, not the borrowed one.
+    form->StartShow(&Doc, false);
+    EXPECT_EQ(form->FShow, &Doc);
+
+    MessageRecorder boxes;
+    auto failing = MakeForm<TShowForm>();
+    failing->Show();
+    failing->LoadAndStart(Dir.filePath(QStringLiteral("fehlt.lvx")));
+    EXPECT_FALSE(failing->isVisible());
+    EXPECT_EQ(boxes.Boxes.size(), 1u);
+}
