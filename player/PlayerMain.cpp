@@ -1,0 +1,23 @@
+// The player program: presents one document, named on the command line or
+// chosen in the open dialog.
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include "core/Tools.h"
+#include "platform/Application.h"
+#include "player/PlayerShow.h"
+
+int main(int argc, char** argv) {
+    // The arguments as the system gave them, before Qt takes its own.
+    Application::SetArguments(argc, argv);
+    const QStringList arguments = Application::Arguments();
+    QApplication app(argc, argv);
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&qtTexts);
+    InitPictureLoading();
+    return RunPlayer(arguments);
+}

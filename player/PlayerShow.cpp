@@ -1,0 +1,135 @@
+#include "player/PlayerShow.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QPointer>
+
+#include "core/Logo.h"
+#include "core/Setup.h"
+#include "core/Speed.h"
+#include "core/Tools.h"
+#include "platform/Application.h"
+#include "platform/Dialogs.h"
+#include "platform/Exceptions.h"
+#include "platform/Image.h"
+#include "platform/MediaPlayer.h"
+#include "platform/OpenDialog.h"
+#include "player/PlayerAbout.h"
+
+QString PlayFileName;
+
+QString ChooseShowFile(QWidget* parent) {
+    TOpenDialog dialog;
+    dialog.Title = QStringLiteral("Lumivex öffnen");
+    dialog.DefaultExt = QStringLiteral("lvx");
+    // CDs made on Windows carry upper-case names such as SHOW.LVX.
+    dialog.Filter = QStringLiteral("Lumivex-Dateien (*.[lL][vV][xX])");
+    dialog.FileMustExist = true;
+    return dialog.Execute(parent) ? dialog.FileName : QString();
+}
+
+void TPlayerShowForm::FormCreate() {
+    // The settings come first, so the screen bitmap's smoothing follows them.
+    LoadPlayerSettings(PlayerSettingsPathForReading());
+    TShowForm::FormCreate();
+}
+
+void TPlayerShowForm::ExitBtnClick() {
+    if (!ChooseNewLumivexAfterExit) {
+        TShowForm::ExitBtnClick();
+        return;
+    }
+    try {
+        if (MediaPlayer) {
+            MediaPlayer->Stop();
+            MediaPlayer->Close();
+            MediaPlayer->SetFileName(QString());
+        }
+    } catch (const Exception&) {
+        // no music was playing
+    }
+    ZelTimer.SetEnabled(false);
+    const QString path = ChooseShowFile(this);
+    if (!path.isEmpty() && QFileInfo(path).isFile())
+        OpenShow(path);
+    else
+        Close();
+}
+
+void TPlayerShowForm::InfoBtnClick() {
+    SetFormStyle(fsNormal);
+    auto about = MakeForm<TPlayerAboutForm>();
+    about->SetPopupParent(this);
+    about->ShowModal();
+    about.reset();
+    UpdateFormStyle();
+}
+
+namespace {
+
+// Notes when the show window closes, and ends the message loop then.
+class TMainWindowWatch : public QObject {
+public:
+    explicit TMainWindowWatch(QWidget* window) : FWindow(window) { window->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == FWindow && (event->type() == QEvent::Close || event->type() == QEvent::Hide)) {
+            if (event->type() == QEvent::Close) Closed = true;
+            QMetaObject::invokeMethod(this, [this] {
+                if (!FWindow || !FWindow->isVisible()) QCoreApplication::quit();
+            }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+    bool Closed = false;
+
+private:
+    QPointer<QWidget> FWindow;
+};
+
+}  // namespace
+
+int RunPlayer(const QStringList& arguments) {
+    Application::SetTitle(QStringLiteral("Tamo-Software Lumivex-Player"));
+    PlayFileName.clear();
+    // The player knows no switches: the first argument is the document.
+    PlayFileName = arguments.isEmpty() ? ChooseShowFile() : arguments.first();
+    if (PlayFileName.isEmpty()) return 0;
+    if (!QFileInfo(PlayFileName).isFile()) {
+        MessageDlg(QStringLiteral("Die Datei %1 wurde nicht gefunden!").arg(PlayFileName), mtError, mbCancel);
+        return 0;
+    }
+
+    auto show = MakeForm<TPlayerShowForm>();
+    ::ShowForm = show.get();
+    Application::SetMainForm(show.get());
+
+    if (LogoPause != 0) {
+        auto logo = MakeForm<TLogoForm>();
+        ::LogoForm = logo.get();
+        std::unique_ptr<TBitmap> picture;
+        {
+            auto about = MakeForm<TPlayerAboutForm>();
+            picture = PictureToBitmap(about->AboutImage->Picture());
+        }
+        logo->ShowLogo(*picture);
+        ::LogoForm = nullptr;
+    }
+
+    auto speed = MakeForm<TSpeedChgForm>();
+    ::SpeedChgForm = speed.get();
+
+    show->StartShow(std::make_unique<TLumivex>(), false);
+    TMainWindowWatch watch(show.get());
+    show->LoadAndStart(QFileInfo(PlayFileName).absoluteFilePath());
+    // A document that could not be loaded has closed the window already:
+    // the program ends instead of waiting without a window.
+    if (!watch.Closed) {
+        show->Show();
+        QApplication::exec();
+    }
+
+    ::SpeedChgForm = nullptr;
+    ::ShowForm = nullptr;
+    Application::SetMainForm(nullptr);
+    return 0;
+}
