@@ -99,6 +99,10 @@ int RunPlayer(const QStringList& arguments) {
         return 0;
     }
 
+    // The logo closes before the show window opens: only the show window's
+    // own end may end the program.
+    const bool quitOnLast = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(false);
     auto show = MakeForm<TPlayerShowForm>();
     ::ShowForm = show.get();
     Application::SetMainForm(show.get());
@@ -131,5 +135,6 @@ int RunPlayer(const QStringList& arguments) {
     ::SpeedChgForm = nullptr;
     ::ShowForm = nullptr;
     Application::SetMainForm(nullptr);
+    QApplication::setQuitOnLastWindowClosed(quitOnLast);
     return 0;
 }
