@@ -8,8 +8,22 @@
 #include "platform/Image.h"
 
 #include <QIcon>
+#include <QLabel>
+
+#include <algorithm>
 
 TAboutForm* AboutForm = nullptr;
+
+namespace {
+// A label fits its text, keeping its right edge when right-justified; the
+// fonts here draw a little wider than the designed ones.
+void AutoSize(QLabel* label) {
+    const QRect old = label->geometry();
+    const QSize size = label->sizeHint();
+    const int left = label->alignment().testFlag(Qt::AlignRight) ? old.right() + 1 - size.width() : old.left();
+    label->setGeometry(left, old.top(), size.width(), size.height());
+}
+}  // namespace
 
 const QString TAboutForm::VersionText = QStringLiteral("Version %1%2").arg(QStringLiteral("2.0"), QStringLiteral("15"));
 const QString TAboutForm::ThanksText =
@@ -67,6 +81,12 @@ TAboutForm::TAboutForm() : TForm(Qt::Dialog | Qt::FramelessWindowHint), ui(std::
     URL1->adjustSize();
 
     BitBtn1->setIcon(QIcon::fromTheme(QStringLiteral("dialog-ok")));
+    for (QLabel* label : {Label1, Label3, Label6})
+        AutoSize(label);
+    // The line of thanks starts after its caption and keeps its right edge.
+    const QRect thanks = ScrollLabel->geometry();
+    const int thanksLeft = std::max(thanks.left(), Label3->geometry().right() + 4);
+    ScrollLabel->setGeometry(thanksLeft, thanks.top(), thanks.right() + 1 - thanksLeft, thanks.height());
 }
 
 TAboutForm::~TAboutForm() {
@@ -78,6 +98,7 @@ void TAboutForm::FormCreate() {
     // Without the file the image keeps the error picture.
     LoadPictureIntoImage(ProgramDir() + QStringLiteral("Lumivex.jpg"), QString(), *AboutImage);
     VersionLabel->setText(VersionText);
+    AutoSize(VersionLabel);
 }
 
 void TAboutForm::FormActivate() { ScrollLabel->SetActive(true); }

@@ -34,6 +34,12 @@ TSpeedChgForm::TSpeedChgForm()
     PauseEdit->setFont(big);
     Label2->setFont(big);
     PauseEdit->setGroupSeparatorShown(false);
+    // Labels size themselves to their text, which the fonts here draw a
+    // little wider than the designed ones; the seconds follow the caption.
+    Label1->resize(Label1->sizeHint());
+    Label2->resize(Label2->sizeHint());
+    SecondsLabel->setGeometry(Label1->geometry().right() + 3, Label1->y(), width() - Label1->geometry().right() - 3,
+                              Label1->height());
     SetDefaultButton(OKBtn);
     SetCancelButton(CancelBtn);
 
