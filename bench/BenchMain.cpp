@@ -1,12 +1,12 @@
-// Benchmarks run with a QGuiApplication on the offscreen platform, since the
-// picture code uses fonts and painters.
+// Benchmarks run with a QApplication on the offscreen platform, since the
+// picture code uses fonts and painters and the show window is a widget.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -47,8 +47,10 @@ namespace {
 
 // How long the first picture waits for the window to reach its final size
 // (a window manager that never grants full screen must not stop the show).
-constexpr qint64 FirstTickDeadline = 1500;  // ms after showing
+constexpr qint64 FirstTickDeadline = 2500;  // ms after showing
 constexpr int FirstTickPoll = 20;           // ms
+// How long a window manager may take to grant full screen.
+constexpr int FullScreenGrace = 2000;  // ms
 
 // The scroll bars a scroll box of SW × SH shows for content of W × H.
 void NeededBars(int W, int H, int SW, int SH, int barWidth, int barHeight, bool& horizontal, bool& vertical) {
@@ -149,14 +151,15 @@ TShowForm::TShowForm() : TForm(Qt::Window), ui(std::make_unique<Ui::ShowForm>())
     SetKeyPreview(true);
     setWindowIcon(QApplication::windowIcon());
 
-    // Black form and picture area; the navigation bar keeps the desktop's colours.
+    // Black picture area; the navigation bar keeps the desktop's colours.
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
-    setPalette(black);
-    setAutoFillBackground(true);
-    ZelScrollBox->setPalette(black);
-    ZelScrollBox->viewport()->setPalette(black);
-    ZelScrollBox->viewport()->setAutoFillBackground(true);
+    for (QWidget* w : {static_cast<QWidget*>(ZelScrollBox), ZelScrollBox->viewport()}) {
+        w->setPalette(black);
+        w->setAutoFillBackground(true);
+    }
+    // Paints all of itself: no background fill before each transition step.
+    ZelImage->setPalette(black);
     ZelScrollBox->setFocusPolicy(Qt::NoFocus);
     ZelScrollBox->viewport()->setFocusPolicy(Qt::NoFocus);
     ZelScrollBox->horizontalScrollBar()->setFocusPolicy(Qt::NoFocus);
@@ -165,7 +168,6 @@ TShowForm::TShowForm() : TForm(Qt::Window), ui(std::make_unique<Ui::ShowForm>())
     ZelScrollBox->verticalScrollBar()->setTracking(true);
     ZelScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ZelScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    NavigationBarPanel->setPalette(QApplication::palette());
     NavigationBarPanel->setAutoFillBackground(true);
 
     QFont labelFont(QStringLiteral("Arial"));
@@ -258,6 +260,8 @@ void TShowForm::FormDestroy() {
 
 void TShowForm::FormShow() {
     FShownAt = QDateTime::currentMSecsSinceEpoch();
+    if (FullScreen())
+        EnsureFullScreenSize();
     // After the window itself is on the screen, so the comments window
     // stays above it.
     QTimer::singleShot(0, this, Handler([this] {
@@ -366,10 +370,24 @@ void TShowForm::SetWindowMode(bool fullScreen) {
             showFullScreen();
         else
             showNormal();
+        if (fullScreen)
+            EnsureFullScreenSize();
     } else {
         // Taken over when the window is shown.
         setWindowState(fullScreen ? Qt::WindowFullScreen : Qt::WindowNoState);
     }
+}
+
+void TShowForm::EnsureFullScreenSize() {
+    // Without a window manager (a kiosk's bare X server) nobody grants the
+    // full-screen state: the window then takes the screen itself.
+    QTimer::singleShot(FullScreenGrace, this, Handler([this] {
+                           if (isVisible() && FullScreen() && screen() && geometry() != screen()->geometry()) {
+                               setGeometry(screen()->geometry());
+                               // Moving a window ends its full-screen state.
+                               setWindowState(windowState() | Qt::WindowFullScreen);
+                           }
+                       }));
 }
 
 bool TShowForm::FullScreen() const { return windowState() & Qt::WindowFullScreen; }
@@ -571,10 +589,7 @@ void TShowForm::ZelImageMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers, i
         if (current && current->ZoomImage)
             ShowPicture(false);
     } else if (Button == Qt::RightButton) {
-        if (FullScreen())
-            showNormal();
-        else
-            showFullScreen();
+        SetWindowMode(!FullScreen());
         UpdateFormStyle();
     }
 }

@@ -160,6 +160,7 @@ private:
     bool WindowReadyForFirstTick() const;
     void FirstTickCheck();
     void SetWindowMode(bool fullScreen);
+    void EnsureFullScreenSize();
 
     std::unique_ptr<Ui::ShowForm> ui;
     std::unique_ptr<TShowMusic> FMusic;
