@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include <dlfcn.h>
 #include <emf2svg.h>
 #include <libwmf/api.h>
 #include <libwmf/ipa.h>
@@ -557,7 +558,25 @@ bool WmfToSvg(int fd, QByteArray data, const WmfInput& in) {
     return !sink->Failed;
 }
 
+bool gInEmfConverter = false;
+
+}  // namespace
+
+// libemf2svg shuts fontconfig down after looking up fonts (FcFini). In the
+// converter child that state is the parent's, still in use by Qt's font
+// database, and fontconfig aborts on it. The child skips the shutdown
+// (it ends right after); everyone else gets the real one.
+extern "C" void FcFini() {
+    if (gInEmfConverter) return;
+    using Shutdown = void (*)();
+    static const auto real = reinterpret_cast<Shutdown>(dlsym(RTLD_NEXT, "FcFini"));
+    if (real) real();
+}
+
+namespace {
+
 bool EmfToSvg(int fd, QByteArray data) {
+    gInEmfConverter = true;
     generatorOptions options;
     std::memset(&options, 0, sizeof options);
     // With a prefix libemf2svg closes some elements without it (clipPath,
