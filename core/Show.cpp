@@ -147,6 +147,8 @@ TShowForm::TShowForm() : TForm(Qt::Window), ui(std::make_unique<Ui::ShowForm>())
     InfoBtn = ui->InfoBtn;
     EnableMusicButton = ui->EnableMusicButton;
 
+    // The designed place of the window in window mode.
+    move(378, 221);
     SetHelpContext(300);
     SetKeyPreview(true);
     setWindowIcon(QApplication::windowIcon());
@@ -774,6 +776,9 @@ void TShowForm::DrawComment(const TPicInfoObject& record) {
 void TShowForm::ResizeFrontBuffer(int width, int height) {
     if (FFrontBuffer.width() == width && FFrontBuffer.height() == height)
         return;
+    // A 32-bit buffer beside the screen bitmap: refused beyond the memory cap
+    // like any picture, before it is allocated.
+    GraphicsLimits::CheckPictureSize(std::int64_t(width) * 4 / 3, height);
     QImage buffer(std::max(0, width), std::max(0, height), QImage::Format_RGB32);
     buffer.fill(Qt::black);
     if (!FFrontBuffer.isNull() && !buffer.isNull()) {

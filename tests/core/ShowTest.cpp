@@ -389,6 +389,18 @@ TEST_F(ShowWindow, CommentsWindowFollowsThePictureAndClosesWithTheShow) {
     EXPECT_TRUE(CommentsBoxForm.isNull());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(box.isNull());
+
+    // A document that asks for it opens the window with the show, unless
+    // the viewer closed it.
+    Doc.ShowCommentsBox = true;
+    auto wanted = StartedWindow();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(CommentsBoxForm.isNull());
+    wanted->CloseCommentsBox();
+    wanted->hide();
+    wanted->Show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(CommentsBoxForm.isNull());
 }
 
 TEST_F(ShowWindow, CommentOverlayIsWhiteWithABlackOutlineAtTheTopLeft) {
