@@ -13,6 +13,10 @@
 #include "platform/Exceptions.h"
 #include "platform/Metafile.h"
 
+// Qt's font database keeps fontconfig patterns for every family it was asked
+// for until the process ends; that is not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace Fuzz {
 
 inline void SetupGui() {
