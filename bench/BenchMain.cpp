@@ -4,8 +4,11 @@
 
 #include <QApplication>
 
+#include "platform/Graphics.h"
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    GraphicsLimits::KeepFreedPictureMemory();  // as the programs do
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

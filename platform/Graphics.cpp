@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -115,6 +116,12 @@ void GraphicsLimits::CheckPictureSize(std::int64_t width, std::int64_t height) {
     if (width < 0 || height < 0) throw EOutOfMemory();
     if (width > (std::int64_t(1) << 30) || height > (std::int64_t(1) << 30)) throw EOutOfMemory();
     if (width * height * 3 > gMemoryCap) throw EOutOfMemory();
+}
+
+void GraphicsLimits::KeepFreedPictureMemory() {
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);  // glibc's upper limit
+    mallopt(M_MMAP_MAX, 0);                       // big pixel buffers from the heap too
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
 }
 
 QString UnknownExtensionMessage(const QString& extension) {
@@ -398,13 +405,15 @@ void TBitmap::Allocate(int width, int height, TPixelFormat format, bool white) {
     const int bpp = BitsOf(format);
     const std::int64_t stride = ((std::int64_t(width) * bpp + 31) / 32) * 4;
     if (stride * height > gMemoryCap * 2) throw EOutOfMemory();
-    std::vector<std::uint8_t> bits;
+    std::vector<std::uint8_t, TUninitialisedAllocator<std::uint8_t>> bits;
     try {
-        bits.assign(std::size_t(stride * height), 0);
+        bits.resize(std::size_t(stride * height));
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }
-    if (white && !bits.empty()) {
+    if (!white) {
+        std::fill(bits.begin(), bits.end(), std::uint8_t(0));
+    } else if (!bits.empty()) {
         if (IsIndexed(format)) {
             const QList<QRgb> pal = FPalette.isEmpty() ? DefaultPalette(format) : FPalette;
             const int idx = NearestIndex(pal, qRgb(255, 255, 255));

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QIODevice;
@@ -32,6 +33,11 @@ void SetMemoryCap(std::int64_t bytes);  // tests lower it
 // Raises EOutOfMemory when a width × height picture at 24 bits exceeds the cap
 // (also for negative or absurd sizes).
 void CheckPictureSize(std::int64_t width, std::int64_t height);
+// Keeps freed picture memory in the heap for the next picture instead of
+// returning it to the system: a show loads picture after picture of similar
+// size, and fresh pages from the kernel cost more than decoding. Called once
+// at program start.
+void KeepFreedPictureMemory();
 }  // namespace GraphicsLimits
 
 // Drawing surface. A canvas either belongs to a bitmap (and paints into its
@@ -120,6 +126,25 @@ public:
     bool Transparent = false;
 };
 
+// Pixel storage that is not zeroed on allocation: Allocate fills it once,
+// white or black, instead of twice.
+template <typename T>
+struct TUninitialisedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = TUninitialisedAllocator<U>;
+    };
+    using std::allocator<T>::allocator;
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 class TBitmap : public TGraphic {
 public:
     TBitmap();
@@ -182,7 +207,7 @@ private:
     int FHeight = 0;
     TPixelFormat FFormat = pfDevice;
     int FStride = 0;
-    std::vector<std::uint8_t> FBits;
+    std::vector<std::uint8_t, TUninitialisedAllocator<std::uint8_t>> FBits;
     QList<QRgb> FPalette;
     std::unique_ptr<TCanvas> FCanvas;
 };

@@ -7,12 +7,14 @@
 
 #include "core/Tools.h"
 #include "platform/Application.h"
+#include "platform/Graphics.h"
 #include "player/PlayerShow.h"
 
 int main(int argc, char** argv) {
     // The arguments as the system gave them, before Qt takes its own.
     Application::SetArguments(argc, argv);
     const QStringList arguments = Application::Arguments();
+    GraphicsLimits::KeepFreedPictureMemory();
     QApplication app(argc, argv);
     QTranslator qtTexts;
     if (qtTexts.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
