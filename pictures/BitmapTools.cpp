@@ -1,7 +1,11 @@
 #include "pictures/BitmapTools.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+
+#include "platform/Exceptions.h"
+#include "platform/JPEG.h"
 
 TColor HSVToColor(const THSVColor& hsv) {
     // Negative hues are folded into 0..359 so they still land in a sector.
@@ -58,4 +62,12 @@ int PixelFormatToBits(const TBitmap& bitmap) {
     case pf32bit: return 32;
     default: return 0;
     }
+}
+
+void LoadJPEGResource(const QString& name, std::unique_ptr<TJPEGImage>& jpeg) {
+    QFile resource(QStringLiteral(":/") + name);
+    if (!resource.open(QIODevice::ReadOnly))
+        throw EResNotFound(QStringLiteral("Ressource %1 wurde nicht gefunden").arg(name));
+    if (!jpeg) jpeg = std::make_unique<TJPEGImage>();
+    jpeg->LoadFromStream(resource);
 }

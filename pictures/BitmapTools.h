@@ -1,6 +1,9 @@
 #pragma once
 // Colour and pixel-format helpers shared by the picture classes and dialogs.
+#include <QString>
+
 #include <cstdint>
+#include <memory>
 
 #include "platform/Colors.h"
 #include "platform/Graphics.h"
@@ -16,3 +19,9 @@ TColor HSVToColor(const THSVColor& hsv);
 TColor InvertColor(TColor color);
 TPixelFormat BitsToPixelFormat(int bits);
 int PixelFormatToBits(const TBitmap& bitmap);
+
+class TJPEGImage;
+// Loads the JPEG picture stored as the program's resource of that name
+// (":/" + name); creates the picture object when jpeg is empty. A missing
+// resource raises EResNotFound and creates nothing.
+void LoadJPEGResource(const QString& name, std::unique_ptr<TJPEGImage>& jpeg);

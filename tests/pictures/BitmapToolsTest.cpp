@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "pictures/BitmapTools.h"
+#include "platform/Exceptions.h"
+#include "platform/JPEG.h"
 
 TEST(BitmapTools, HSVToColorTable) {
     struct Case {
@@ -41,4 +43,19 @@ TEST(BitmapTools, PixelFormatBits) {
     TBitmap custom;
     custom.SetPixelFormat(pfCustom);
     EXPECT_EQ(PixelFormatToBits(custom), 0);
+}
+
+TEST(BitmapTools, LoadJPEGResource) {
+    std::unique_ptr<TJPEGImage> jpeg;
+    LoadJPEGResource("TESTPICTURE", jpeg);
+    ASSERT_TRUE(jpeg);
+    EXPECT_EQ(jpeg->Width(), 32);
+    // an existing object is loaded into, not replaced
+    TJPEGImage* same = jpeg.get();
+    LoadJPEGResource("TESTPICTURE", jpeg);
+    EXPECT_EQ(jpeg.get(), same);
+
+    std::unique_ptr<TJPEGImage> none;
+    EXPECT_THROW(LoadJPEGResource("NOSUCHPICTURE", none), EResNotFound);
+    EXPECT_FALSE(none);
 }
