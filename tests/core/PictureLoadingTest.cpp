@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -185,4 +186,40 @@ TEST_F(LoadFixture, DamagedFileIsInvalid) {
         }
         EXPECT_TRUE(code == lpInvalid || (code == -2 && QString(name) == "bad.png")) << name << " " << code;
     }
+}
+
+TEST_F(LoadFixture, EverySamplePictureLoadsOrIsRefusedCleanly) {
+    QDirIterator it(TestDataPath(""), QDir::Files, QDirIterator::Subdirectories);
+    int loaded = 0;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString rel = QDir(TestDataPath("")).relativeFilePath(path);
+        const QString ext = QFileInfo(path).suffix().toLower();
+        if (!QStringList{"bmp", "png", "jpg", "pcx", "tga", "ico", "wmf", "emf", "bin"}.contains(ext)) continue;
+        SCOPED_TRACE(rel.toStdString());
+        // Damaged or doubtful files by their folder's README: loaded or refused.
+        const bool mayFail = rel.startsWith("bmp/b/") || rel.startsWith("bmp/q/") || ext == "bin" ||
+                             rel.contains("truncated") || rel.contains("bomb") || rel.contains("ossfuzz") ||
+                             rel.contains("01r_00");  // one bit in twelve planes: no decoder
+        TPicture pic;
+        int code = -1;
+        try {
+            code = LoadPicture(path, "", pic);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "exception: " << e.what();
+            continue;
+        }
+        if (mayFail) {
+            EXPECT_TRUE(code == lpOK || code == lpInvalid || code == lpOutOfMemory);
+        } else {
+            EXPECT_EQ(code, lpOK);
+        }
+        if (code == lpOK) {
+            EXPECT_GT(pic.Width(), 0);
+            EXPECT_GT(pic.Height(), 0);
+            EXPECT_EQ(LoadedPictureWidth > 0, true);
+            ++loaded;
+        }
+    }
+    EXPECT_GT(loaded, 120);
 }
