@@ -447,6 +447,7 @@ void TBitmap::SetSize(int width, int height) {
     Allocate(width, height, FFormat, true);
     const int rows = std::min(FHeight, old.FHeight);
     const int bytes = std::min(old.FStride, int((std::int64_t(std::min(FWidth, old.FWidth)) * BitsOf(FFormat) + 7) / 8));
+    if (bytes <= 0) return;
     for (int y = 0; y < rows; ++y)
         std::memcpy(FBits.data() + std::size_t(y) * FStride, old.FBits.data() + std::size_t(y) * old.FStride, std::size_t(bytes));
 }
