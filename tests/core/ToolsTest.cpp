@@ -64,25 +64,16 @@ QByteArray Pattern(qint64 n) {
     for (qint64 i = 0; i < n; ++i) data[i] = char((i * 7 + i / 251) & 0xFF);
     return data;
 }
-void Write(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-QByteArray Read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 }  // namespace
 
 TEST(Tools, CopyFileWithProgressSizes) {
     QTemporaryDir dir;
     for (qint64 n : {qint64(0), qint64(1), CopyBlockSize, CopyBlockSize + 1, 3 * CopyBlockSize + 17}) {
         const QByteArray data = Pattern(n);
-        Write(dir.filePath("src"), data);
+        WriteFileBytes(dir.filePath("src"), data);
         TProgressBar bar;
         EXPECT_TRUE(CopyFileWithProgress(dir.filePath("src"), dir.filePath("dst"), &bar)) << n;
-        EXPECT_EQ(Read(dir.filePath("dst")), data) << n;
+        EXPECT_EQ(ReadFileBytes(dir.filePath("dst")), data) << n;
         EXPECT_EQ(bar.Position(), 0);
         EXPECT_EQ(bar.Max(), n);
     }
@@ -91,15 +82,15 @@ TEST(Tools, CopyFileWithProgressSizes) {
 TEST(Tools, CopyFileWithProgressSameFileAndFailures) {
     QTemporaryDir dir;
     const QByteArray data = Pattern(1000);
-    Write(dir.filePath("a.jpg"), data);
+    WriteFileBytes(dir.filePath("a.jpg"), data);
     // same text, and the same file under another name (hard link)
     EXPECT_TRUE(CopyFileWithProgress(dir.filePath("a.jpg"), dir.filePath("a.jpg")));
     ASSERT_TRUE(QFile::link(dir.filePath("a.jpg"), dir.filePath("link.jpg")));
     EXPECT_TRUE(CopyFileWithProgress(dir.filePath("a.jpg"), dir.filePath("link.jpg")));
-    EXPECT_EQ(Read(dir.filePath("a.jpg")), data);
+    EXPECT_EQ(ReadFileBytes(dir.filePath("a.jpg")), data);
     // a different file whose name differs only in case is copied, not skipped
     EXPECT_TRUE(CopyFileWithProgress(dir.filePath("a.jpg"), dir.filePath("A.JPG")));
-    EXPECT_EQ(Read(dir.filePath("A.JPG")), data);
+    EXPECT_EQ(ReadFileBytes(dir.filePath("A.JPG")), data);
 
     TProgressBar bar;
     EXPECT_FALSE(CopyFileWithProgress(dir.filePath("a.jpg"), dir.filePath("missing/b.jpg"), &bar));

@@ -56,24 +56,14 @@ struct PcxFile {
     }
 };
 
-QByteArray Raw(std::initializer_list<int> bytes) {
-    QByteArray out;
-    for (int b : bytes) out.append(char(b));
-    return out;
-}
 
 // 769-byte end palette: marker, then entry i = (i, 255 - i, i / 2) unless overridden.
 QByteArray EndPalette(std::uint8_t marker = 12) {
     QByteArray p(1, char(marker));
-    for (int i = 0; i < 256; ++i) p += Raw({i, 255 - i, i / 2});
+    for (int i = 0; i < 256; ++i) p += ByteList({i, 255 - i, i / 2});
     return p;
 }
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    return f.readAll();
-}
 
 std::vector<std::uint8_t> Row(const TBitmap& bmp, int y, int bytes) {
     const std::uint8_t* s = bmp.ScanLine(y);
@@ -89,7 +79,7 @@ TEST(PCXReader, EndPaletteIsTakenFromTheLast768Bytes) {
     PcxFile pcx;
     pcx.XMax = 2;  // 3 × 1
     pcx.BytesPerLine = 3;
-    pcx.Body = Raw({1, 2, 0xC1, 0xC8}) + EndPalette(0x55);  // marker not 12
+    pcx.Body = ByteList({1, 2, 0xC1, 0xC8}) + EndPalette(0x55);  // marker not 12
     TBitmap bmp;
     ASSERT_TRUE(LoadPCX(pcx.Save(dir), bmp));
     EXPECT_EQ(bmp.PixelFormat(), pf8bit);
@@ -107,7 +97,7 @@ TEST(PCXReader, HeaderPalettesOfVersions2And3) {
     pcx.Planes = 4;
     pcx.XMax = 7;  // 8 × 1
     pcx.BytesPerLine = 1;
-    pcx.Body = Raw({0x80, 0x40, 0x80, 0x01});  // one byte per plane
+    pcx.Body = ByteList({0x80, 0x40, 0x80, 0x01});  // one byte per plane
     pcx.Version = 2;
     pcx.ColorMap[0] = 3;
     pcx.ColorMap[1] = 1;
@@ -135,7 +125,7 @@ TEST(PCXReader, RunsOfCountZeroAndRunsPastTheLineEnd) {
     pcx.BytesPerLine = 4;
     // Line 0: an empty run, then a run of 6 whose last two bytes are dropped.
     // Line 1: literals. Line 2: a run of 63 into a 4-byte line.
-    pcx.Body = Raw({0xC0, 0x77, 0xC6, 5, 1, 2, 3, 4, 0xFF, 9}) + EndPalette();
+    pcx.Body = ByteList({0xC0, 0x77, 0xC6, 5, 1, 2, 3, 4, 0xFF, 9}) + EndPalette();
     TBitmap bmp;
     ASSERT_TRUE(LoadPCX(pcx.Save(dir), bmp));
     EXPECT_EQ(Row(bmp, 0, 4), (std::vector<std::uint8_t>{5, 5, 5, 5}));
@@ -150,7 +140,7 @@ TEST(PCXReader, TrueColourPlanesAndEarlyEnd) {
     pcx.XMax = 1;  // 2 × 2, the second line missing
     pcx.YMax = 1;
     pcx.BytesPerLine = 2;
-    pcx.Body = Raw({10, 20, 30, 40, 50, 60});
+    pcx.Body = ByteList({10, 20, 30, 40, 50, 60});
     TBitmap bmp;
     ASSERT_TRUE(LoadPCX(pcx.Save(dir), bmp));
     EXPECT_EQ(bmp.PixelFormat(), pf24bit);
@@ -164,7 +154,7 @@ TEST(PCXReader, OddLinesAndMonochrome) {
     pcx.Bits = 1;
     pcx.XMax = 11;  // 12 × 1: 2 bytes needed, 3 stored
     pcx.BytesPerLine = 3;
-    pcx.Body = Raw({0xC1, 0xF0, 0x30, 0xC1, 0xFF});
+    pcx.Body = ByteList({0xC1, 0xF0, 0x30, 0xC1, 0xFF});
     TBitmap bmp;
     ASSERT_TRUE(LoadPCX(pcx.Save(dir), bmp));
     EXPECT_EQ(bmp.PixelFormat(), pf1bit);
@@ -269,7 +259,7 @@ TEST(PCXReader, ShortFileWithLongLinesEndsInZerosWithoutSpinning) {
     pcx.Planes = 2;
     pcx.YMax = 48896;
     pcx.BytesPerLine = 8192;
-    pcx.Body = Raw({0xC1, 0xFF});
+    pcx.Body = ByteList({0xC1, 0xFF});
     TBitmap bmp;
     ASSERT_TRUE(LoadPCX(pcx.Save(dir), bmp));
     EXPECT_EQ(bmp.Height(), 48897);
@@ -282,7 +272,7 @@ TEST(PCXReader, ShortFileWithLongLinesEndsInZerosWithoutSpinning) {
     rgb.XMax = 1;
     rgb.YMax = 60000;
     rgb.BytesPerLine = 60000;
-    rgb.Body = Raw({0xC2, 9, 0xC3, 8});
+    rgb.Body = ByteList({0xC2, 9, 0xC3, 8});
     ASSERT_TRUE(LoadPCX(rgb.Save(dir), bmp));
     EXPECT_EQ(Row(bmp, 0, 6), (std::vector<std::uint8_t>{0, 0, 9, 0, 0, 9}));
     EXPECT_EQ(Row(bmp, 60000, 6), (std::vector<std::uint8_t>(6, 0)));
@@ -344,16 +334,16 @@ TEST(PCXWriter, HeaderAndEncodingOfMode3) {
     std::copy(row, row + 4, bmp.ScanLine(0));
     const QString path = dir.filePath("m3.pcx");
     SavePCX(path, bmp, pcx256Colors);
-    const QByteArray data = ReadAll(path);
+    const QByteArray data = ReadFileBytes(path);
     ASSERT_EQ(data.size(), 128 + 3 + 769);
-    EXPECT_EQ(data.left(4), Raw({10, 5, 1, 8}));
-    EXPECT_EQ(data.mid(8, 8), Raw({3, 0, 0, 0, 4, 0, 1, 0}));  // XMax, YMax, "resolution" = size
-    EXPECT_EQ(data.mid(64, 6), Raw({0, 1, 4, 0, 1, 0}));      // planes, bytes per line, palette info
+    EXPECT_EQ(data.left(4), ByteList({10, 5, 1, 8}));
+    EXPECT_EQ(data.mid(8, 8), ByteList({3, 0, 0, 0, 4, 0, 1, 0}));  // XMax, YMax, "resolution" = size
+    EXPECT_EQ(data.mid(64, 6), ByteList({0, 1, 4, 0, 1, 0}));      // planes, bytes per line, palette info
     EXPECT_EQ(data.mid(70, 58), QByteArray(58, '\0'));
-    EXPECT_EQ(data.mid(128, 3), Raw({0xC3, 5, 0x90}));
+    EXPECT_EQ(data.mid(128, 3), ByteList({0xC3, 5, 0x90}));
     EXPECT_EQ(data[128 + 3], char(12));
     // The grey ramp of a new 8-bit bitmap, through 6 bits and back.
-    EXPECT_EQ(data.mid(128 + 4 + 3 * 200, 3), Raw({202, 202, 202}));
+    EXPECT_EQ(data.mid(128 + 4 + 3 * 200, 3), ByteList({202, 202, 202}));
 }
 
 TEST(PCXWriter, SingleBytesAndRunLimits) {
@@ -364,13 +354,13 @@ TEST(PCXWriter, SingleBytesAndRunLimits) {
         bmp.SetSize(int(pixels.size()), 1);
         std::copy(pixels.begin(), pixels.end(), bmp.ScanLine(0));
         SavePCX(dir.filePath("e.pcx"), bmp, pcx256Colors);
-        const QByteArray data = ReadAll(dir.filePath("e.pcx"));
+        const QByteArray data = ReadFileBytes(dir.filePath("e.pcx"));
         return data.mid(128, data.size() - 128 - 769);
     };
-    EXPECT_EQ(encode({0x20}), Raw({0xC1, 0x20}));
-    EXPECT_EQ(encode({0xC5}), Raw({0xC1, 0xC5}));
-    EXPECT_EQ(encode({0x85}), Raw({0x85}));
-    EXPECT_EQ(encode(std::vector<std::uint8_t>(130, 7)), Raw({0xFF, 7, 0xFF, 7, 0xC4, 7}));
+    EXPECT_EQ(encode({0x20}), ByteList({0xC1, 0x20}));
+    EXPECT_EQ(encode({0xC5}), ByteList({0xC1, 0xC5}));
+    EXPECT_EQ(encode({0x85}), ByteList({0x85}));
+    EXPECT_EQ(encode(std::vector<std::uint8_t>(130, 7)), ByteList({0xFF, 7, 0xFF, 7, 0xC4, 7}));
 
     // Mode 4: each plane ends its own runs.
     TBitmap rgb;
@@ -382,9 +372,9 @@ TEST(PCXWriter, SingleBytesAndRunLimits) {
         rgb.ScanLine(0)[3 * x + 2] = 1;  // red
     }
     SavePCX(dir.filePath("rgb.pcx"), rgb, pcxTrueColor);
-    const QByteArray data = ReadAll(dir.filePath("rgb.pcx"));
+    const QByteArray data = ReadFileBytes(dir.filePath("rgb.pcx"));
     EXPECT_EQ(data[65], char(3));
-    EXPECT_EQ(data.mid(128, 12), Raw({0xFF, 1, 0xC7, 1, 0xFF, 2, 0xC7, 2, 0xFF, 3, 0xC7, 3}));
+    EXPECT_EQ(data.mid(128, 12), ByteList({0xFF, 1, 0xC7, 1, 0xFF, 2, 0xC7, 2, 0xFF, 3, 0xC7, 3}));
 }
 
 TEST(PCXWriter, BitPlaneModesAndPaletteBlock) {
@@ -397,20 +387,20 @@ TEST(PCXWriter, BitPlaneModesAndPaletteBlock) {
     std::copy(row, row + 10, bmp.ScanLine(0));
 
     SavePCX(dir.filePath("m1.pcx"), bmp, pcxMono);
-    QByteArray data = ReadAll(dir.filePath("m1.pcx"));
+    QByteArray data = ReadFileBytes(dir.filePath("m1.pcx"));
     EXPECT_EQ(data[3], char(1));
     EXPECT_EQ(data[65], char(1));
-    EXPECT_EQ(data.mid(66, 2), Raw({2, 0}));  // (10 + 7) div 8, not rounded up to even
-    EXPECT_EQ(data.mid(128, 4), Raw({0xC1, 0xD0, 0xC1, 0xC0}));
+    EXPECT_EQ(data.mid(66, 2), ByteList({2, 0}));  // (10 + 7) div 8, not rounded up to even
+    EXPECT_EQ(data.mid(128, 4), ByteList({0xC1, 0xD0, 0xC1, 0xC0}));
     EXPECT_EQ(data.size(), 128 + 4 + 769);
     EXPECT_EQ(data[data.size() - 769], char(12));
 
     SavePCX(dir.filePath("m2.pcx"), bmp, pcx16Colors);
-    data = ReadAll(dir.filePath("m2.pcx"));
+    data = ReadFileBytes(dir.filePath("m2.pcx"));
     EXPECT_EQ(data[65], char(4));
     // plane 0: 1101 0000 | 11; plane 1: zeros (one run of 2 bytes); plane 2: 0011 0000 | 01
-    EXPECT_EQ(data.mid(128, 10), Raw({0xC1, 0xD0, 0xC1, 0xC0, 0xC2, 0x00, 0xC1, 0x30, 0xC1, 0x40}));
-    EXPECT_EQ(data.mid(138, 2), Raw({0xC2, 0x00}));  // plane 3
+    EXPECT_EQ(data.mid(128, 10), ByteList({0xC1, 0xD0, 0xC1, 0xC0, 0xC2, 0x00, 0xC1, 0x30, 0xC1, 0x40}));
+    EXPECT_EQ(data.mid(138, 2), ByteList({0xC2, 0x00}));  // plane 3
     EXPECT_EQ(data.size(), 128 + 12 + 769);
     EXPECT_EQ(data[data.size() - 769], char(12));
 }
@@ -506,7 +496,7 @@ TEST(PCXImage, SaveToFileChoosesTheModeByPixelFormat) {
         image.SetPixelFormat(format);
         image.SetSize(6, 2);
         image.SaveToFile(dir.filePath("s.pcx"));
-        const QByteArray data = ReadAll(dir.filePath("s.pcx"));
+        const QByteArray data = ReadFileBytes(dir.filePath("s.pcx"));
         return std::make_pair(int(std::uint8_t(data[3])), int(data[65]));
     };
     EXPECT_EQ(saved(pf8bit), std::make_pair(8, 1));
@@ -543,7 +533,7 @@ TEST(PCXImage, SaveToFileChoosesTheModeByPixelFormat) {
     old.write("previous");
     old.close();
     EXPECT_THROW(custom.SaveToFile(dir.filePath("keep.pcx")), Exception);
-    EXPECT_EQ(ReadAll(dir.filePath("keep.pcx")), QByteArray("previous"));
+    EXPECT_EQ(ReadFileBytes(dir.filePath("keep.pcx")), QByteArray("previous"));
 }
 
 TEST(PCXImage, RegistrationAndPictureLoading) {

@@ -92,13 +92,6 @@ QByteArray Bytes(std::initializer_list<int> values) {
     return out;
 }
 
-QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& data) {
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-    return path;
-}
 
 // ---- drawing helpers
 

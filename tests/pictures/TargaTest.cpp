@@ -60,22 +60,12 @@ struct TgaFile {
     }
 };
 
-QByteArray Raw(std::initializer_list<int> bytes) {
-    QByteArray out;
-    for (int b : bytes) out.append(char(b));
-    return out;
-}
 
 std::vector<int> Row(const TBitmap& bmp, int y, int bytes) {
     const std::uint8_t* s = bmp.ScanLine(y);
     return std::vector<int>(s, s + bytes);
 }
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    return f.readAll();
-}
 
 TBitmap Loaded(const QString& path) {
     TBitmap bmp;
@@ -90,7 +80,7 @@ TEST(TGAReader, RowOrderAndMirroring) {
     TgaFile tga;
     tga.Width = 2;
     tga.Height = 2;
-    tga.Pixels = Raw({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    tga.Pixels = ByteList({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
     TBitmap bmp = Loaded(tga.Save(dir));
     EXPECT_EQ(bmp.PixelFormat(), pf24bit);
     EXPECT_EQ(Row(bmp, 1, 6), (std::vector<int>{1, 2, 3, 4, 5, 6}));  // first row is the bottom one
@@ -107,7 +97,7 @@ TEST(TGAReader, RowOrderAndMirroring) {
     grey.Depth = 8;
     grey.Width = 3;
     grey.Descriptor = 0x10;
-    grey.Pixels = Raw({10, 20, 30});
+    grey.Pixels = ByteList({10, 20, 30});
     bmp = Loaded(grey.Save(dir));
     EXPECT_EQ(Row(bmp, 0, 3), (std::vector<int>{30, 20, 10}));
 
@@ -115,7 +105,7 @@ TEST(TGAReader, RowOrderAndMirroring) {
     mono.Type = 3;
     mono.Depth = 1;
     mono.Width = 10;
-    mono.Pixels = Raw({0xA5, 0x40});
+    mono.Pixels = ByteList({0xA5, 0x40});
     bmp = Loaded(mono.Save(dir));
     EXPECT_EQ(bmp.PixelFormat(), pf1bit);
     EXPECT_EQ(bmp.Palette(), (QList<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)}));
@@ -131,7 +121,7 @@ TEST(TGAReader, GreyPicturesRawAndRunLength) {
     raw.Type = 3;
     raw.Depth = 8;
     raw.Width = 4;
-    raw.Pixels = Raw({7, 7, 7, 200});
+    raw.Pixels = ByteList({7, 7, 7, 200});
     const TBitmap a = Loaded(raw.Save(dir, "raw.tga"));
     EXPECT_EQ(a.PixelFormat(), pf8bit);
     ASSERT_EQ(a.Palette().size(), 256);
@@ -139,7 +129,7 @@ TEST(TGAReader, GreyPicturesRawAndRunLength) {
     EXPECT_EQ(a.Palette()[255], qRgb(252, 252, 252));
     TgaFile rle = raw;
     rle.Type = 11;
-    rle.Pixels = Raw({0x82, 7, 0x00, 200});
+    rle.Pixels = ByteList({0x82, 7, 0x00, 200});
     const TBitmap b = Loaded(rle.Save(dir, "rle.tga"));
     EXPECT_EQ(Row(b, 0, 4), Row(a, 0, 4));
     EXPECT_EQ(b.Palette(), a.Palette());
@@ -148,7 +138,7 @@ TEST(TGAReader, GreyPicturesRawAndRunLength) {
     TgaFile la = raw;
     la.Depth = 16;
     la.Width = 2;
-    la.Pixels = Raw({128, 0x00, 255, 0x7F});
+    la.Pixels = ByteList({128, 0x00, 255, 0x7F});
     const TBitmap c = Loaded(la.Save(dir, "la.tga"));
     EXPECT_EQ(c.PixelFormat(), pf24bit);
     EXPECT_EQ(Row(c, 0, 6), (std::vector<int>{124, 124, 124, 252, 252, 252}));
@@ -164,8 +154,8 @@ TEST(TGAReader, ColourMaps) {
     tga.MapStart = 10;
     tga.MapLength = 5;
     tga.MapDepth = 24;
-    for (int i = 0; i < 5; ++i) tga.Map += Raw({i * 40, 100, 255});  // blue, green, red
-    tga.Pixels = Raw({12, 3});
+    for (int i = 0; i < 5; ++i) tga.Map += ByteList({i * 40, 100, 255});  // blue, green, red
+    tga.Pixels = ByteList({12, 3});
     TBitmap bmp = Loaded(tga.Save(dir));
     const TPaletteTable& table = TGAToolkit().PaletteTable;
     for (int i = 0; i < 256; ++i) {
@@ -181,7 +171,7 @@ TEST(TGAReader, ColourMaps) {
     tga.MapDepth = 16;
     tga.MapStart = 0;
     tga.MapLength = 1;
-    tga.Map = Raw({0x00, 0x7C});
+    tga.Map = ByteList({0x00, 0x7C});
     bmp = Loaded(tga.Save(dir));
     EXPECT_EQ(TGAToolkit().PaletteTable[0], (TPaletteEntry{62, 0, 0}));
     EXPECT_EQ(bmp.Palette()[0], qRgb(248, 0, 0));
@@ -194,10 +184,10 @@ TEST(TGAReader, ColourMaps) {
         QRgb colour0;  // palette entry of the pixel's index
     };
     const Case cases[] = {
-        {15, 0, 2, Raw({0x1F, 0x00}), qRgb(0, 0, 248)},
-        {32, 0, 2, Raw({0, 0, 200, 0x80}), qRgb(200, 0, 0)},
-        {8, 0, 2, Raw({0x55}), qRgb(0, 0, 0)},
-        {24, 250, 10, Raw({0, 0, 64}), qRgb(64, 0, 0)},
+        {15, 0, 2, ByteList({0x1F, 0x00}), qRgb(0, 0, 248)},
+        {32, 0, 2, ByteList({0, 0, 200, 0x80}), qRgb(200, 0, 0)},
+        {8, 0, 2, ByteList({0x55}), qRgb(0, 0, 0)},
+        {24, 250, 10, ByteList({0, 0, 64}), qRgb(64, 0, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.depth);
@@ -205,7 +195,7 @@ TEST(TGAReader, ColourMaps) {
         tga.MapStart = std::uint16_t(c.start);
         tga.MapLength = std::uint16_t(c.length);
         tga.Map = c.entry.repeated(c.length);
-        tga.Pixels = Raw({c.start + 1, c.start});
+        tga.Pixels = ByteList({c.start + 1, c.start});
         bmp = Loaded(tga.Save(dir));
         EXPECT_EQ(Row(bmp, 0, 2), (std::vector<int>{(c.start + 1) & 0xFF, c.start & 0xFF}));
         EXPECT_EQ(bmp.Palette()[c.start & 0xFF], c.colour0);
@@ -217,7 +207,7 @@ TEST(TGAReader, PixelDepthsAndPackets) {
     TgaFile tga;
     tga.Depth = 16;
     tga.Width = 2;
-    tga.Pixels = Raw({0xFF, 0x7F, 0x1F, 0x80});  // bit 15 ignored
+    tga.Pixels = ByteList({0xFF, 0x7F, 0x1F, 0x80});  // bit 15 ignored
     TBitmap bmp = Loaded(tga.Save(dir));
     EXPECT_EQ(Row(bmp, 0, 6), (std::vector<int>{248, 248, 248, 248, 0, 0}));
 
@@ -225,7 +215,7 @@ TEST(TGAReader, PixelDepthsAndPackets) {
     tga.Depth = 32;
     tga.Height = 2;
     tga.Descriptor = 0x20;
-    tga.Pixels = Raw({1, 2, 3, 99, 4, 5, 6, 99, 7, 8, 9, 99, 10, 11, 12, 99});
+    tga.Pixels = ByteList({1, 2, 3, 99, 4, 5, 6, 99, 7, 8, 9, 99, 10, 11, 12, 99});
     bmp = Loaded(tga.Save(dir));
     EXPECT_EQ(Row(bmp, 1, 6), (std::vector<int>{7, 8, 9, 10, 11, 12}));
 
@@ -234,14 +224,14 @@ TEST(TGAReader, PixelDepthsAndPackets) {
     tga.Depth = 24;
     tga.Width = 5;
     tga.Height = 1;
-    tga.Pixels = Raw({0x83, 1, 2, 3, 0x00, 4, 5, 6});
+    tga.Pixels = ByteList({0x83, 1, 2, 3, 0x00, 4, 5, 6});
     bmp = Loaded(tga.Save(dir));
     EXPECT_EQ(Row(bmp, 0, 15), (std::vector<int>{1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 4, 5, 6}));
 
     // Packets that cross the end of a row continue in the next row.
     tga.Width = 3;
     tga.Height = 3;
-    tga.Pixels = Raw({0x84, 1, 1, 1, 0x03, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 5});
+    tga.Pixels = ByteList({0x84, 1, 1, 1, 0x03, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 5});
     bmp = Loaded(tga.Save(dir));
     EXPECT_EQ(Row(bmp, 0, 9), (std::vector<int>{1, 1, 1, 1, 1, 1, 1, 1, 1}));
     EXPECT_EQ(Row(bmp, 1, 9), (std::vector<int>{1, 1, 1, 1, 1, 1, 2, 2, 2}));
@@ -253,7 +243,7 @@ TEST(TGAReader, PixelDepthsAndPackets) {
     mono.Depth = 1;
     mono.Width = 16;
     mono.Height = 2;
-    mono.Pixels = Raw({0x82, 0xF0, 0x00, 0x0F});
+    mono.Pixels = ByteList({0x82, 0xF0, 0x00, 0x0F});
     bmp = Loaded(mono.Save(dir));
     EXPECT_EQ(Row(bmp, 1, 2), (std::vector<int>{0xF0, 0xF0}));
     EXPECT_EQ(Row(bmp, 0, 2), (std::vector<int>{0xF0, 0x0F}));
@@ -267,11 +257,11 @@ TEST(TGAReader, RowsPastTheEndOfTheFileAreZeros) {
     tga.MapType = 1;
     tga.MapLength = 2;
     tga.MapDepth = 24;
-    tga.Map = Raw({0, 0, 255, 255, 0, 0});
+    tga.Map = ByteList({0, 0, 255, 255, 0, 0});
     tga.Width = 4;
     tga.Height = 40000;
     tga.Descriptor = 0x20;
-    tga.Pixels = Raw({0x85, 1});  // a run into the second row, then the end
+    tga.Pixels = ByteList({0x85, 1});  // a run into the second row, then the end
     const TBitmap bmp = Loaded(tga.Save(dir));
     EXPECT_EQ(Row(bmp, 0, 4), (std::vector<int>{1, 1, 1, 1}));
     EXPECT_EQ(Row(bmp, 1, 4), (std::vector<int>{1, 1, 0, 0}));
@@ -389,29 +379,29 @@ TEST(TGAWriter, ColourMappedFileLayout) {
     bmp.SetSize(5, 3);
     const QString path = dir.filePath("m1.tga");
     SaveTGA(path, bmp, tgaColorMapped);
-    const QByteArray data = ReadAll(path);
+    const QByteArray data = ReadFileBytes(path);
     ASSERT_EQ(data.size(), 18 + 46 + 768 + 5 * 3);
-    EXPECT_EQ(data.left(18), Raw({46, 1, 1, 0, 0, 0, 1, 24, 0, 0, 0, 0, 5, 0, 3, 0, 8, 0x20}));
+    EXPECT_EQ(data.left(18), ByteList({46, 1, 1, 0, 0, 0, 1, 24, 0, 0, 0, 0, 5, 0, 3, 0, 8, 0x20}));
     const QByteArray id = data.mid(18, 46);
     EXPECT_EQ(id.at(45), char(0x1A));
     EXPECT_TRUE(id.contains("Lumivex"));
     for (char c : id.left(45)) EXPECT_TRUE(c >= 0x20 && c < 0x7F);
-    EXPECT_EQ(data.mid(18 + 46 + 3 * 200, 3), Raw({202, 202, 202}));  // grey ramp through 6 bits
+    EXPECT_EQ(data.mid(18 + 46 + 3 * 200, 3), ByteList({202, 202, 202}));  // grey ramp through 6 bits
 
     TBitmap rgb;
     rgb.SetPixelFormat(pf24bit);
     rgb.SetSize(2, 1);
     SaveTGA(path, rgb, tgaTrueColor);
-    const QByteArray data2 = ReadAll(path);
+    const QByteArray data2 = ReadFileBytes(path);
     // True colour: no image ID, but a TGA 2.0 extension area and footer, so
     // that readers insisting on 2.0 take the file.
     ASSERT_EQ(data2.size(), 18 + 6 + 495 + 26);
-    EXPECT_EQ(data2.left(18), Raw({0, 0, 2, 0, 0, 0, 0, 24, 0, 0, 0, 0, 2, 0, 1, 0, 24, 0x20}));
+    EXPECT_EQ(data2.left(18), ByteList({0, 0, 2, 0, 0, 0, 0, 24, 0, 0, 0, 0, 2, 0, 1, 0, 24, 0x20}));
     const QByteArray extension = data2.mid(24, 495);
-    EXPECT_EQ(extension.left(2), Raw({0xEF, 0x01}));
+    EXPECT_EQ(extension.left(2), ByteList({0xEF, 0x01}));
     EXPECT_EQ(extension.mid(43, 46), id.left(45) + '\0');
     EXPECT_EQ(extension.mid(426, 8), QByteArray("Lumivex\0", 8));
-    EXPECT_EQ(data2.right(26), Raw({24, 0, 0, 0, 0, 0, 0, 0}) + QByteArray("TRUEVISION-XFILE.\0", 18));
+    EXPECT_EQ(data2.right(26), ByteList({24, 0, 0, 0, 0, 0, 0, 0}) + QByteArray("TRUEVISION-XFILE.\0", 18));
 }
 
 TEST(TGAWriter, RoundTripsThroughOurReaderAndQt) {
@@ -474,7 +464,7 @@ TEST(TGAImage, SaveToFileConvertsWhatTheWriterCannotTake) {
         image.Canvas().BrushColor = RGBColor(255, 0, 0);
         image.Canvas().FillRect(QRect(0, 0, 1, 1));
         image.SaveToFile(path);
-        const QByteArray data = ReadAll(path);
+        const QByteArray data = ReadFileBytes(path);
         const bool mapped = f == pf1bit || f == pf4bit || f == pf8bit;
         EXPECT_EQ(data[2], char(mapped ? 1 : 2));
         EXPECT_EQ(data.size(), mapped ? 18 + 46 + 768 + 6 : 18 + 18 + 495 + 26);

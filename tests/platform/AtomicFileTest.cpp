@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,16 +13,7 @@
 
 namespace {
 
-QByteArray Read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
-void Write(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
 
 mode_t Mode(const QString& path) {
     struct stat st {};
@@ -44,15 +37,15 @@ protected:
 
 TEST_F(AtomicFileTest, ReplacesWholeAndKeepsPermissionBits) {
     const QString target = Path("doc.lvx");
-    Write(target, "old");
+    WriteFileBytes(target, "old");
     ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0640), 0);
 
     AtomicFile file(target);
     ASSERT_TRUE(file.Open());
     file.Device().write("new text");
-    EXPECT_EQ(Read(target), "old");  // nothing visible before the commit
+    EXPECT_EQ(ReadFileBytes(target, "<missing>"), "old");  // nothing visible before the commit
     ASSERT_TRUE(file.Commit());
-    EXPECT_EQ(Read(target), "new text");
+    EXPECT_EQ(ReadFileBytes(target, "<missing>"), "new text");
     EXPECT_EQ(Mode(target), 0640u);
     EXPECT_EQ(Entries(Dir.path()), QStringList{"doc.lvx"});
 }
@@ -66,7 +59,7 @@ TEST_F(AtomicFileTest, NewFileGetsTheUsualPermissions) {
 
 TEST_F(AtomicFileTest, SymlinkKeepsBeingALinkAndItsTargetIsReplaced) {
     ASSERT_TRUE(QDir(Dir.path()).mkdir("real"));
-    Write(Path("real/doc.lvx"), "old");
+    WriteFileBytes(Path("real/doc.lvx"), "old");
     ASSERT_EQ(::chmod(QFile::encodeName(Path("real/doc.lvx")).constData(), 0600), 0);
     ASSERT_TRUE(QFile::link("real/doc.lvx", Path("link.lvx")));  // relative link
     ASSERT_TRUE(QFile::link(Path("link.lvx"), Path("link2.lvx")));  // a chain
@@ -74,7 +67,7 @@ TEST_F(AtomicFileTest, SymlinkKeepsBeingALinkAndItsTargetIsReplaced) {
     ASSERT_TRUE(AtomicFile::WriteFile(Path("link2.lvx"), "new"));
     EXPECT_TRUE(QFileInfo(Path("link.lvx")).isSymLink());
     EXPECT_TRUE(QFileInfo(Path("link2.lvx")).isSymLink());
-    EXPECT_EQ(Read(Path("real/doc.lvx")), "new");
+    EXPECT_EQ(ReadFileBytes(Path("real/doc.lvx"), "<missing>"), "new");
     EXPECT_EQ(Mode(Path("real/doc.lvx")), 0600u);
     EXPECT_EQ(Entries(Path("real")), QStringList{"doc.lvx"});
 
@@ -82,12 +75,12 @@ TEST_F(AtomicFileTest, SymlinkKeepsBeingALinkAndItsTargetIsReplaced) {
     ASSERT_TRUE(QFile::link("real/later.lvx", Path("dangling.lvx")));
     ASSERT_TRUE(AtomicFile::WriteFile(Path("dangling.lvx"), "created"));
     EXPECT_TRUE(QFileInfo(Path("dangling.lvx")).isSymLink());
-    EXPECT_EQ(Read(Path("real/later.lvx")), "created");
+    EXPECT_EQ(ReadFileBytes(Path("real/later.lvx"), "<missing>"), "created");
 }
 
 TEST_F(AtomicFileTest, FailuresLeaveTheOldFileAndNoTemporaryFile) {
     const QString target = Path("doc.lvx");
-    Write(target, "old");
+    WriteFileBytes(target, "old");
 
     AtomicFile::SetRenameFailureForTesting(true);
     AtomicFile failing(target);
@@ -97,7 +90,7 @@ TEST_F(AtomicFileTest, FailuresLeaveTheOldFileAndNoTemporaryFile) {
     EXPECT_NE(failing.Error(), 0);
     EXPECT_FALSE(failing.ErrorString().isEmpty());
     AtomicFile::SetRenameFailureForTesting(false);
-    EXPECT_EQ(Read(target), "old");
+    EXPECT_EQ(ReadFileBytes(target, "<missing>"), "old");
     EXPECT_EQ(Entries(Dir.path()), QStringList{"doc.lvx"});
 
     {  // given up half way (an exception, say): the destructor throws it away
@@ -105,7 +98,7 @@ TEST_F(AtomicFileTest, FailuresLeaveTheOldFileAndNoTemporaryFile) {
         ASSERT_TRUE(abandoned.Open());
         abandoned.Device().write("half");
     }
-    EXPECT_EQ(Read(target), "old");
+    EXPECT_EQ(ReadFileBytes(target, "<missing>"), "old");
     EXPECT_EQ(Entries(Dir.path()), QStringList{"doc.lvx"});
 }
 

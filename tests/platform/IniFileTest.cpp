@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -7,16 +9,7 @@
 
 namespace {
 
-QByteArray Read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
-void Write(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
 
 const QByteArray Sample =
     "; Kommentar vor allem\r\n"
@@ -46,7 +39,7 @@ protected:
 };
 
 TEST_F(IniFileTest, ReadsByTheProfileRules) {
-    Write(Path(), Sample);
+    WriteFileBytes(Path(), Sample);
     const TIniFile ini(Path());
     const struct {
         QString section, key, expected;
@@ -73,7 +66,7 @@ TEST_F(IniFileTest, ReadsByTheProfileRules) {
 }
 
 TEST_F(IniFileTest, ValuesAreCutAt1023Characters) {
-    Write(Path(), "[P]\r\nK=" + QByteArray(1500, 'x') + "\r\n");
+    WriteFileBytes(Path(), "[P]\r\nK=" + QByteArray(1500, 'x') + "\r\n");
     EXPECT_EQ(TIniFile(Path()).ReadString("P", "K", {}).size(), 1023);
 }
 
@@ -88,10 +81,10 @@ TEST_F(IniFileTest, NumbersAndBooleans) {
         {"1 2", 42}, {"12abc", 42}, {"", 42}, {"-", 42}, {"0x-1", 42},
     };
     for (const auto& c : cases) {
-        Write(Path(), QByteArray("[P]\r\nK=") + c.text + "\r\n");
+        WriteFileBytes(Path(), QByteArray("[P]\r\nK=") + c.text + "\r\n");
         EXPECT_EQ(TIniFile(Path()).ReadInteger("P", "K", 42), c.expected) << c.text;
     }
-    Write(Path(), "[P]\r\nZwei=2\r\nNull=0\r\nText=ja\r\n");
+    WriteFileBytes(Path(), "[P]\r\nZwei=2\r\nNull=0\r\nText=ja\r\n");
     const TIniFile ini(Path());
     EXPECT_TRUE(ini.ReadBool("P", "Zwei", false));
     EXPECT_FALSE(ini.ReadBool("P", "Null", true));
@@ -100,13 +93,13 @@ TEST_F(IniFileTest, NumbersAndBooleans) {
 }
 
 TEST_F(IniFileTest, WritingKeepsEveryOtherLineAndEndsLinesInCrLf) {
-    Write(Path(), Sample);
+    WriteFileBytes(Path(), Sample);
     TIniFile ini(Path());
     ASSERT_TRUE(ini.WriteInteger("PLAYER", "smoothSCALE", 0));  // replaced in place, name kept
     ASSERT_TRUE(ini.WriteBool("Player", "HideMouseCursor", true));  // appended to the section
     ASSERT_TRUE(ini.WriteString("Player", "Titel", "Ärger"));
     ASSERT_TRUE(ini.WriteString("Neu", "LogoPause", "5000"));  // a new section at the end
-    EXPECT_EQ(Read(Path()),
+    EXPECT_EQ(ReadFileBytes(Path(), "<missing>"),
               "; Kommentar vor allem\r\n"
               "[Andere]\r\n"
               "SmoothScale=7\r\n"
@@ -134,14 +127,14 @@ TEST_F(IniFileTest, NewFileAndFailedWrites) {
     TIniFile ini(Path());
     ASSERT_TRUE(ini.WriteBool("Player", "SmoothScale", true));
     ASSERT_TRUE(ini.WriteInteger("Player", "LogoPause", -3));
-    EXPECT_EQ(Read(Path()), "[Player]\r\nSmoothScale=1\r\nLogoPause=-3\r\n");
+    EXPECT_EQ(ReadFileBytes(Path(), "<missing>"), "[Player]\r\nSmoothScale=1\r\nLogoPause=-3\r\n");
 
     // Line breaks would change the file's structure: refused, file unchanged.
     EXPECT_FALSE(ini.WriteString("Player", "LogoPause", "1\r\n[Evil]"));
     EXPECT_FALSE(ini.WriteString("Player", "a=b", "1"));
-    EXPECT_EQ(Read(Path()), "[Player]\r\nSmoothScale=1\r\nLogoPause=-3\r\n");
+    EXPECT_EQ(ReadFileBytes(Path(), "<missing>"), "[Player]\r\nSmoothScale=1\r\nLogoPause=-3\r\n");
 
     TIniFile nowhere(Dir.filePath("fehlt/LumivexPlayer.ini"));
     EXPECT_FALSE(nowhere.WriteBool("Player", "SmoothScale", true));
-    EXPECT_EQ(Read(Dir.filePath("fehlt/LumivexPlayer.ini")), "<missing>");
+    EXPECT_EQ(ReadFileBytes(Dir.filePath("fehlt/LumivexPlayer.ini"), "<missing>"), "<missing>");
 }

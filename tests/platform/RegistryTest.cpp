@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,10 +12,6 @@
 namespace {
 const QString Key = QStringLiteral("\\Software\\Tamo-Software\\Lumivex\\2.0 (Shareware)");
 
-QByteArray Read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 }  // namespace
 
 class RegistryTest : public ::testing::Test {
@@ -62,7 +60,7 @@ TEST_F(RegistryTest, OpensWithCreateOnlyAndWritesTypedLinesOnClose) {
     EXPECT_TRUE(reg.WriteString("Leer", ""));
     ASSERT_TRUE(reg.CloseKey());
 
-    EXPECT_EQ(Read(Folder() + "2.0 (Shareware).reg"),
+    EXPECT_EQ(ReadFileBytes(Folder() + "2.0 (Shareware).reg"),
               "[HKEY_CURRENT_USER\\Software\\Tamo-Software\\Lumivex\\2.0 (Shareware)]\n"
               "\"LogoPause\"=dword:00001388\n"
               "\"Negativ\"=dword:ffffffff\n"
