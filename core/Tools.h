@@ -2,9 +2,11 @@
 // Small file and string tools shared by the subsystems.
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 #include "pictures/ElapsedTime.h"
+#include "platform/Application.h"
 
 class QWidget;
 class TProgressBar;
@@ -29,9 +31,6 @@ constexpr qint64 CopyBlockSize = 0x65535;  // 415029 bytes, as the copy always u
 // ---------------------------------------------------------------------------
 // Picture loading and file location.
 
-#include <functional>
-
-#include "platform/Application.h"
 
 class TImage;
 class TPicture;

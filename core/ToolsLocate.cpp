@@ -23,8 +23,7 @@ QString DefaultMountPoint(const QString& folder) {
         probe = up;
     }
     const QStorageInfo info(probe.isEmpty() ? QStringLiteral("/") : probe);
-    QString root = info.isValid() ? info.rootPath() : QStringLiteral("/");
-    return AddBackslash(root);
+    return info.isValid() ? info.rootPath() : QStringLiteral("/");
 }
 
 QString MountPoint(const QString& folder) {

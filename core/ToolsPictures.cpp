@@ -29,7 +29,8 @@ int LoadedPictureHeight = 0;
 namespace {
 
 bool IsRedrawnClass(const char* name) {
-    for (const char* c : {"TIcon", "TPngGraphic", "TJPEGImage", "TPCXImage", "TTGAImage"})
+    // JPEG pictures are decoded straight into a smooth bitmap before this.
+    for (const char* c : {"TIcon", "TPngGraphic", "TPCXImage", "TTGAImage"})
         if (std::strcmp(name, c) == 0) return true;
     return false;
 }

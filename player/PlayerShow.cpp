@@ -90,7 +90,6 @@ private:
 
 int RunPlayer(const QStringList& arguments) {
     Application::SetTitle(QStringLiteral("Tamo-Software Lumivex-Player"));
-    PlayFileName.clear();
     // The player knows no switches: the first argument is the document.
     PlayFileName = arguments.isEmpty() ? ChooseShowFile() : arguments.first();
     if (PlayFileName.isEmpty()) return 0;
