@@ -4,7 +4,7 @@
 
 #include <QApplication>
 
-#include "platform/Graphics.h"
+#include "platform/graphics/Graphics.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

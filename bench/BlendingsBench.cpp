@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/Blendings.h"
-#include "platform/Graphics.h"
+#include "platform/graphics/Graphics.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "pictures/PCX.h"
 #include "pictures/Targa.h"
-#include "platform/Graphics.h"
+#include "platform/graphics/Graphics.h"
 
 namespace {
 

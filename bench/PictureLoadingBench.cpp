@@ -17,8 +17,8 @@
 
 #include "core/Setup.h"
 #include "core/Tools.h"
-#include "platform/Graphics.h"
-#include "platform/JPEG.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/JPEG.h"
 #include "pictures/PngImage.h"
 
 extern char** environ;

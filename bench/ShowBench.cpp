@@ -14,8 +14,8 @@
 #include "core/Show.h"
 #include "core/Tools.h"
 #include "pictures/SmoothBmp.h"
-#include "platform/JPEG.h"
-#include "platform/PaintBox.h"
+#include "platform/graphics/JPEG.h"
+#include "platform/ui/PaintBox.h"
 
 namespace {
 

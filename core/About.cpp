@@ -3,9 +3,9 @@
 
 #include "core/Logo.h"
 #include "core/Tools.h"
-#include "platform/Colors.h"
-#include "platform/Graphics.h"
-#include "platform/Image.h"
+#include "platform/graphics/Colors.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/ui/Image.h"
 
 #include <QIcon>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 // The editor's about box: program picture, outlined name, version, a
 // scrolling line of thanks and the home-page link.
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 
 #include <memory>
 

@@ -11,7 +11,7 @@
 #include <latch>
 #include <thread>
 
-#include "platform/Graphics.h"
+#include "platform/graphics/Graphics.h"
 
 namespace {
 

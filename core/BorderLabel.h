@@ -1,6 +1,6 @@
 #pragma once
 // A label that draws its text with a one-pixel outline in a second colour.
-#include "platform/Colors.h"
+#include "platform/graphics/Colors.h"
 
 #include <QWidget>
 

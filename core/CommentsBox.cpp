@@ -2,9 +2,9 @@
 #include "ui_CommentsBoxForm.h"
 
 #include "core/Show.h"
-#include "platform/Application.h"
-#include "platform/Colors.h"
-#include "platform/Graphics.h"
+#include "platform/system/Application.h"
+#include "platform/graphics/Colors.h"
+#include "platform/graphics/Graphics.h"
 
 #include <QAction>
 #include <QPalette>

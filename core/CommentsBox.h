@@ -2,7 +2,7 @@
 // The comments window: the current picture's comment beside the show, with a
 // menu for its font and colours. Owned by the presentation window, above
 // which it stays.
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 
 #include <memory>
 

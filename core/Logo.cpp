@@ -2,9 +2,9 @@
 #include "ui_LogoForm.h"
 
 #include "core/Setup.h"
-#include "platform/Application.h"
-#include "platform/Graphics.h"
-#include "platform/Timer.h"
+#include "platform/system/Application.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/system/Timer.h"
 
 #include <QGuiApplication>
 #include <QScreen>

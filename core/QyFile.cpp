@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "platform/AtomicFile.h"
-#include "platform/Codec1252.h"
+#include "platform/system/AtomicFile.h"
+#include "platform/system/Codec1252.h"
 
 namespace {
 

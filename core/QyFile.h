@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/Exceptions.h"
+#include "platform/system/Exceptions.h"
 
 class AtomicFile;
 class QFile;

@@ -1,6 +1,6 @@
 #include "core/ScrollLabel.h"
 
-#include "platform/Timer.h"
+#include "platform/system/Timer.h"
 
 #include <QFontMetrics>
 

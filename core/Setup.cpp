@@ -10,12 +10,12 @@
 #include <variant>
 
 #include "core/QyFile.h"
-#include "platform/Application.h"
-#include "platform/Codec1252.h"
-#include "platform/Dialogs.h"
-#include "platform/IniFile.h"
-#include "platform/Registry.h"
-#include "platform/StoredPath.h"
+#include "platform/system/Application.h"
+#include "platform/system/Codec1252.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/system/IniFile.h"
+#include "platform/system/Registry.h"
+#include "platform/system/StoredPath.h"
 
 // --- Program settings -------------------------------------------------------
 

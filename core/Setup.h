@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Colors.h"
+#include "platform/graphics/Colors.h"
 
 class c_qyfile;
 

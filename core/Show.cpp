@@ -9,13 +9,13 @@
 #include "core/Speed.h"
 #include "core/Tools.h"
 #include "pictures/SmoothBmp.h"
-#include "platform/Application.h"
-#include "platform/Dialogs.h"
-#include "platform/Exceptions.h"
-#include "platform/Graphics.h"
-#include "platform/MediaPlayer.h"
-#include "platform/PaintBox.h"
-#include "platform/ScreenSaver.h"
+#include "platform/system/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/system/Exceptions.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/devices/MediaPlayer.h"
+#include "platform/ui/PaintBox.h"
+#include "platform/devices/ScreenSaver.h"
 
 #include <QApplication>
 #include <QDateTime>

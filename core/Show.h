@@ -12,9 +12,9 @@
 
 #include <memory>
 
-#include "platform/Forms.h"
-#include "platform/StdDialogs.h"
-#include "platform/Timer.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/StdDialogs.h"
+#include "platform/system/Timer.h"
 
 class QFrame;
 class QLabel;

@@ -3,7 +3,7 @@
 #include <QFileInfo>
 
 #include "core/Tools.h"
-#include "platform/MediaPlayer.h"
+#include "platform/devices/MediaPlayer.h"
 
 TShowMusic::TShowMusic(TMediaPlayer& player) : FPlayer(player) {
     FPlayer.OnNotify = [this] { Notify(); };

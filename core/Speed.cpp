@@ -3,8 +3,8 @@
 
 #include "core/Setup.h"
 #include "core/Show.h"
-#include "platform/Application.h"
-#include "platform/Graphics.h"
+#include "platform/system/Application.h"
+#include "platform/graphics/Graphics.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

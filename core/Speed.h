@@ -1,7 +1,7 @@
 #pragma once
 // The pause dialog: changes the pause between the pictures of the document
 // being presented (ShowForm's FShow).
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 
 #include <memory>
 

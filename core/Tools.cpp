@@ -1,8 +1,8 @@
 #include "core/Tools.h"
 
-#include "platform/Application.h"
-#include "platform/Exceptions.h"
-#include "platform/ProgressBar.h"
+#include "platform/system/Application.h"
+#include "platform/system/Exceptions.h"
+#include "platform/ui/ProgressBar.h"
 
 #include <QFile>
 #include <QWidget>

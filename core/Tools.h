@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "pictures/ElapsedTime.h"
-#include "platform/Application.h"
+#include "platform/system/Application.h"
 
 class QWidget;
 class TProgressBar;

@@ -1,7 +1,7 @@
 // Finding the files a document names, also after the folder tree moved.
 #include "core/Tools.h"
 
-#include "platform/StoredPath.h"
+#include "platform/system/StoredPath.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "core/URL.h"
 
-#include "platform/Application.h"
-#include "platform/Colors.h"
+#include "platform/system/Application.h"
+#include "platform/graphics/Colors.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -4,8 +4,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "platform/Exceptions.h"
-#include "platform/JPEG.h"
+#include "platform/system/Exceptions.h"
+#include "platform/graphics/JPEG.h"
 
 TColor HSVToColor(const THSVColor& hsv) {
     // Negative hues are folded into 0..359 so they still land in a sector.

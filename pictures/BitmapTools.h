@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/Colors.h"
-#include "platform/Graphics.h"
+#include "platform/graphics/Colors.h"
+#include "platform/graphics/Graphics.h"
 
 struct THSVColor {
     std::int32_t Hue;        // degrees

@@ -1,8 +1,8 @@
 #include "pictures/ImageFileToolkit.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/Exceptions.h"
-#include "platform/Graphics.h"
+#include "platform/system/AtomicFile.h"
+#include "platform/system/Exceptions.h"
+#include "platform/graphics/Graphics.h"
 
 #include <QFile>
 

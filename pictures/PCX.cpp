@@ -1,8 +1,8 @@
 #include "pictures/PCX.h"
 
 #include "pictures/ImageFileToolkit.h"
-#include "platform/Exceptions.h"
-#include "platform/Graphics.h"
+#include "platform/system/Exceptions.h"
+#include "platform/graphics/Graphics.h"
 
 #include <algorithm>
 #include <array>

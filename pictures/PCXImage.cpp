@@ -2,7 +2,7 @@
 
 #include "pictures/BitmapTools.h"
 #include "pictures/PCX.h"
-#include "platform/Exceptions.h"
+#include "platform/system/Exceptions.h"
 
 namespace {
 

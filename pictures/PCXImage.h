@@ -1,6 +1,6 @@
 #pragma once
 // The PCX picture class the picture framework loads "pcx" files with.
-#include "platform/Graphics.h"
+#include "platform/graphics/Graphics.h"
 
 class TPCXImage : public TBitmap {
 public:

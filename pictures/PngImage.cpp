@@ -1,7 +1,7 @@
 #include "pictures/PngImage.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/Exceptions.h"
+#include "platform/system/AtomicFile.h"
+#include "platform/system/Exceptions.h"
 
 #include <QFile>
 #include <QImage>

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Graphics.h"
+#include "platform/graphics/Graphics.h"
 
 class TPngImage;
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/Graphics.h"
+#include "platform/graphics/Graphics.h"
 
 class TSmoothBitmap : public TBitmap {
 public:

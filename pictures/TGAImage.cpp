@@ -2,7 +2,7 @@
 
 #include "pictures/BitmapTools.h"
 #include "pictures/Targa.h"
-#include "platform/Exceptions.h"
+#include "platform/system/Exceptions.h"
 
 void TTGAImage::LoadFromFile(const QString& fileName) {
     if (!LoadTGA(fileName, *this))

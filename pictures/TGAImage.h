@@ -1,6 +1,6 @@
 #pragma once
 // The TGA picture class the picture framework loads "tga" files with.
-#include "platform/Graphics.h"
+#include "platform/graphics/Graphics.h"
 
 class TTGAImage : public TBitmap {
 public:

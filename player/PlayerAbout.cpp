@@ -6,7 +6,7 @@
 #include "core/ScrollLabel.h"
 #include "core/Tools.h"
 #include "core/URL.h"
-#include "platform/Image.h"
+#include "platform/ui/Image.h"
 
 #include <QIcon>
 

@@ -1,6 +1,6 @@
 #pragma once
 // The player's about box.
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 
 #include <memory>
 

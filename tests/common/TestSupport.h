@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "platform/Dialogs.h"
+#include "platform/ui/Dialogs.h"
 
 // Records every message box while alive and answers with a fixed result.
 class MessageRecorder {

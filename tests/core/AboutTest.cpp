@@ -7,10 +7,10 @@
 #include "core/Setup.h"
 #include "core/Tools.h"
 #include "core/URL.h"
-#include "platform/Application.h"
-#include "platform/Graphics.h"
-#include "platform/Image.h"
-#include "platform/Timer.h"
+#include "platform/system/Application.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/ui/Image.h"
+#include "platform/system/Timer.h"
 
 #include <QImage>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "core/Blendings.h"
 
 #include "common/TestSupport.h"
-#include "platform/Graphics.h"
+#include "platform/graphics/Graphics.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "core/Setup.h"
 #include "core/Show.h"
 #include "core/Tools.h"
-#include "platform/Graphics.h"
-#include "platform/StdDialogs.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/ui/StdDialogs.h"
 
 #include <QAction>
 #include <QCoreApplication>

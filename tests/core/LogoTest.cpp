@@ -1,8 +1,8 @@
 #include "core/Logo.h"
 
 #include "core/Setup.h"
-#include "platform/Graphics.h"
-#include "platform/Image.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/ui/Image.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -11,7 +11,7 @@
 #include "common/TestSupport.h"
 #include "core/QyFile.h"
 #include "core/Setup.h"
-#include "platform/AtomicFile.h"
+#include "platform/system/AtomicFile.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "core/Setup.h"
 #include "core/Tools.h"
 #include "pictures/SmoothBmp.h"
-#include "platform/Application.h"
-#include "platform/Graphics.h"
-#include "platform/Image.h"
+#include "platform/system/Application.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/ui/Image.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "DocumentBytes.h"
 #include "core/QyFile.h"
-#include "platform/AtomicFile.h"
+#include "platform/system/AtomicFile.h"
 
 class QyFileTest : public ::testing::Test {
 protected:

@@ -1,6 +1,6 @@
 #include "core/ScrollLabel.h"
 
-#include "platform/Application.h"
+#include "platform/system/Application.h"
 
 #include <QDeadlineTimer>
 #include <QThread>

@@ -7,8 +7,8 @@
 
 #include "DocumentBytes.h"
 #include "core/Setup.h"
-#include "platform/Application.h"
-#include "platform/Registry.h"
+#include "platform/system/Application.h"
+#include "platform/system/Registry.h"
 
 class SettingsTest : public ::testing::Test {
 protected:

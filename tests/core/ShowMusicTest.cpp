@@ -1,7 +1,7 @@
 #include "core/ShowMusic.h"
 
 #include "common/TestSupport.h"
-#include "platform/MediaPlayer.h"
+#include "platform/devices/MediaPlayer.h"
 
 #include <QDir>
 #include <QFile>

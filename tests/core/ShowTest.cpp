@@ -7,8 +7,8 @@
 #include "core/Setup.h"
 #include "core/Tools.h"
 #include "pictures/SmoothBmp.h"
-#include "platform/Help.h"
-#include "platform/PaintBox.h"
+#include "platform/ui/Help.h"
+#include "platform/ui/PaintBox.h"
 
 #include <gtest/gtest.h>
 

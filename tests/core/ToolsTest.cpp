@@ -8,8 +8,8 @@
 
 #include "TestSupport.h"
 #include "core/Tools.h"
-#include "platform/Exceptions.h"
-#include "platform/ProgressBar.h"
+#include "platform/system/Exceptions.h"
+#include "platform/ui/ProgressBar.h"
 
 TEST(Tools, AddBackslash) {
     EXPECT_EQ(AddBackslash(""), "");

@@ -1,6 +1,6 @@
 #include "core/URL.h"
 
-#include "platform/Application.h"
+#include "platform/system/Application.h"
 
 #include <QDesktopServices>
 #include <QTest>

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/Graphics.h"
+#include "platform/graphics/Graphics.h"
 
 namespace Fuzz {
 

@@ -4,7 +4,7 @@
 
 #include "pictures/PCX.h"
 #include "pictures/PCXImage.h"
-#include "platform/Exceptions.h"
+#include "platform/system/Exceptions.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Fuzz::Setup();

@@ -7,7 +7,7 @@
 #include <QImage>
 
 #include "pictures/PngImage.h"
-#include "platform/Exceptions.h"
+#include "platform/system/Exceptions.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Fuzz::Setup();

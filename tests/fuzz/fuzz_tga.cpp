@@ -4,7 +4,7 @@
 
 #include "pictures/TGAImage.h"
 #include "pictures/Targa.h"
-#include "platform/Exceptions.h"
+#include "platform/system/Exceptions.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Fuzz::Setup();

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "pictures/BitmapTools.h"
-#include "platform/Exceptions.h"
-#include "platform/JPEG.h"
+#include "platform/system/Exceptions.h"
+#include "platform/graphics/JPEG.h"
 
 TEST(BitmapTools, HSVToColorTable) {
     struct Case {

@@ -15,8 +15,8 @@
 #include "pictures/ImageFileToolkit.h"
 #include "pictures/PCX.h"
 #include "pictures/Targa.h"
-#include "platform/Exceptions.h"
-#include "platform/Graphics.h"
+#include "platform/system/Exceptions.h"
+#include "platform/graphics/Graphics.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "pictures/ImageFileToolkit.h"
 #include "pictures/PCX.h"
 #include "pictures/PCXImage.h"
-#include "platform/Exceptions.h"
-#include "platform/Graphics.h"
+#include "platform/system/Exceptions.h"
+#include "platform/graphics/Graphics.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include "common/TestSupport.h"
 #include "pictures/PngImage.h"
-#include "platform/AtomicFile.h"
-#include "platform/Exceptions.h"
+#include "platform/system/AtomicFile.h"
+#include "platform/system/Exceptions.h"
 
 namespace {
 

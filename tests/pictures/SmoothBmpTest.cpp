@@ -8,7 +8,7 @@
 
 #include "pictures/ElapsedTime.h"
 #include "pictures/SmoothBmp.h"
-#include "platform/Exceptions.h"
+#include "platform/system/Exceptions.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
-#include "platform/Application.h"
-#include "platform/Exceptions.h"
+#include "platform/system/Application.h"
+#include "platform/ui/MainForm.h"
+#include "platform/system/Exceptions.h"
 
 #include "common/TestSupport.h"
 

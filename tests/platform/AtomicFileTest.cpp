@@ -9,7 +9,7 @@
 
 #include <sys/stat.h>
 
-#include "platform/AtomicFile.h"
+#include "platform/system/AtomicFile.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/Codec1252.h"
+#include "platform/system/Codec1252.h"
 
 TEST(Codec1252, EveryByteRoundTrips) {
     QByteArray all;

@@ -1,4 +1,4 @@
-#include "platform/Colors.h"
+#include "platform/graphics/Colors.h"
 
 #include <QGuiApplication>
 #include <QPalette>

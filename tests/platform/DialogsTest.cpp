@@ -1,7 +1,7 @@
-#include "platform/Dialogs.h"
-#include "platform/Application.h"
-#include "platform/Exceptions.h"
-#include "platform/Help.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/system/Application.h"
+#include "platform/system/Exceptions.h"
+#include "platform/ui/Help.h"
 
 #include "common/TestSupport.h"
 

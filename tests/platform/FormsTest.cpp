@@ -1,6 +1,6 @@
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 
-#include "platform/Help.h"
+#include "platform/ui/Help.h"
 
 #include <gtest/gtest.h>
 

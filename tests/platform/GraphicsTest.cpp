@@ -9,8 +9,8 @@
 #include <map>
 
 #include "TestSupport.h"
-#include "platform/Exceptions.h"
-#include "platform/Graphics.h"
+#include "platform/system/Exceptions.h"
+#include "platform/graphics/Graphics.h"
 
 namespace {
 

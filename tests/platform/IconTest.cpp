@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include "TestSupport.h"
-#include "platform/Exceptions.h"
-#include "platform/Icon.h"
+#include "platform/system/Exceptions.h"
+#include "platform/graphics/Icon.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "platform/IniFile.h"
+#include "platform/system/IniFile.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/Exceptions.h"
-#include "platform/Graphics.h"
-#include "platform/JPEG.h"
-#include "platform/PictureClasses.h"
+#include "platform/system/Exceptions.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/JPEG.h"
+#include "platform/graphics/PictureClasses.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "platform/MediaPlayer.h"
+#include "platform/devices/MediaPlayer.h"
 
 #include "common/TestSupport.h"
-#include "platform/Application.h"
+#include "platform/system/Application.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

@@ -11,9 +11,9 @@
 #include <unistd.h>
 
 #include "TestSupport.h"
-#include "platform/Exceptions.h"
-#include "platform/Isolated.h"
-#include "platform/Metafile.h"
+#include "platform/system/Exceptions.h"
+#include "platform/graphics/Isolated.h"
+#include "platform/graphics/Metafile.h"
 
 namespace {
 

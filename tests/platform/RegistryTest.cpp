@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "platform/Registry.h"
+#include "platform/system/Registry.h"
 
 namespace {
 const QString Key = QStringLiteral("\\Software\\Tamo-Software\\Lumivex\\2.0 (Shareware)");

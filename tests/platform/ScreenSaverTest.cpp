@@ -1,4 +1,4 @@
-#include "platform/ScreenSaver.h"
+#include "platform/devices/ScreenSaver.h"
 
 #include "common/TestSupport.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/StoredPath.h"
+#include "platform/system/StoredPath.h"
 
 TEST(StoredPath, SplitsPrefixRelativeAndBareName) {
     struct Case {

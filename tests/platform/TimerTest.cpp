@@ -1,5 +1,5 @@
-#include "platform/Timer.h"
-#include "platform/Application.h"
+#include "platform/system/Timer.h"
+#include "platform/system/Application.h"
 
 #include "common/TestSupport.h"
 

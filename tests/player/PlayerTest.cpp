@@ -11,8 +11,8 @@
 #include "core/Logo.h"
 #include "core/Setup.h"
 #include "core/Tools.h"
-#include "platform/Application.h"
-#include "platform/OpenDialog.h"
+#include "platform/system/Application.h"
+#include "platform/ui/OpenDialog.h"
 #include "player/PlayerShow.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include "pictures/PCX.h"
 #include "pictures/PngImage.h"
 #include "pictures/Targa.h"
-#include "platform/Graphics.h"
-#include "platform/JPEG.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/JPEG.h"
 
 namespace {
 
