@@ -17,9 +17,9 @@ void Fill(TLumivex& doc, int count) {
     doc.BeginUpdate();
     for (int i = 0; i < count; ++i) {
         TPicInfoObject p;
-        p.FileName = QStringLiteral("/home/anna/Bilder/Urlaub 2023/Tag %1/IMG_%2.jpg").arg(i / 200).arg(i, 5, 10, QChar(u'0'));
-        if (i % 3 == 0)
-            p.Comment = QStringLiteral("Am Strand bei Sonnenuntergang, schöne Grüße %1").arg(i);
+        p.FileName =
+            QStringLiteral("/home/anna/Bilder/Urlaub 2023/Tag %1/IMG_%2.jpg").arg(i / 200).arg(i, 5, 10, QChar(u'0'));
+        if (i % 3 == 0) p.Comment = QStringLiteral("Am Strand bei Sonnenuntergang, schöne Grüße %1").arg(i);
         p.BgColor = i & 0xFFFFFF;
         doc.Add(p);
     }
@@ -56,8 +56,7 @@ void BM_LoadDocument(benchmark::State& state) {
     const QString path = SavedDocument(count).Path;
     for (auto _ : state) {
         TLumivex doc;
-        if (!doc.LoadFromFile(path) || doc.Count() != count)
-            state.SkipWithError("load failed");
+        if (!doc.LoadFromFile(path) || doc.Count() != count) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(doc.Count());
     }
     PerPicture(state, count);
@@ -70,8 +69,7 @@ void BM_SaveDocument(benchmark::State& state) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("show.lvx"));
     for (auto _ : state) {
-        if (!doc.SaveToFile(path))
-            state.SkipWithError("save failed");
+        if (!doc.SaveToFile(path)) state.SkipWithError("save failed");
     }
     PerPicture(state, count);
 }

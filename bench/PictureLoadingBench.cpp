@@ -8,18 +8,18 @@
 
 #include <malloc.h>
 
-#include <cstring>
-#include <vector>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <cstring>
+#include <vector>
 
 #include <cstdint>
 
 #include "core/Setup.h"
 #include "core/Tools.h"
+#include "pictures/PngImage.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/JPEG.h"
-#include "pictures/PngImage.h"
 
 extern char** environ;
 
@@ -77,7 +77,8 @@ double PeakMiB(Fn&& fn) {
         QFile f(QStringLiteral("/proc/self/status"));
         if (!f.open(QIODevice::ReadOnly)) return 0.0;
         for (const QByteArray& line : f.readAll().split('\n'))
-            if (line.startsWith(name)) return line.mid(int(std::strlen(name))).trimmed().split(' ').first().toDouble() / 1024.0;
+            if (line.startsWith(name))
+                return line.mid(int(std::strlen(name))).trimmed().split(' ').first().toDouble() / 1024.0;
         return 0.0;
     };
     malloc_trim(0);  // freed memory of earlier runs does not count as resident
@@ -133,10 +134,22 @@ void RunDjpeg(benchmark::State& state, bool eighth) {
 void BM_DjpegFull(benchmark::State& state) { RunDjpeg(state, false); }
 void BM_DjpegEighth(benchmark::State& state) { RunDjpeg(state, true); }
 
-BENCHMARK(BM_LoadPictureJpegFull)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadPictureJpegFull)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_DjpegFull)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LoadPictureJpegPreviewEighth)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadPictureJpegPreviewEighth)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_DjpegEighth)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LoadPicturePng4000x3000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadPicturePng4000x3000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

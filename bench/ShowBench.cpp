@@ -77,13 +77,16 @@ void BM_ShowTickToScreenBitmap(benchmark::State& state) {
     state.counters["bitmap_w"] = show.Form->ScreenBitmap()->Width();
     state.counters["bitmap_h"] = show.Form->ScreenBitmap()->Height();
 }
-BENCHMARK(BM_ShowTickToScreenBitmap)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ShowTickToScreenBitmap)
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_ShowFullRepaint(benchmark::State& state) {
     Show show(int(state.range(0)), int(state.range(1)));
     show.Form->ShowNext(true);
-    for (auto _ : state)
-        show.Form->ZelImage->repaint();
+    for (auto _ : state) show.Form->ZelImage->repaint();
 }
 BENCHMARK(BM_ShowFullRepaint)->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
 

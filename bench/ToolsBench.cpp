@@ -37,15 +37,19 @@ void BM_CopyFileWithProgress(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(CopyFileWithProgress(fx.source, dest));
     state.SetBytesProcessed(state.iterations() * (256LL << 20));
 }
-BENCHMARK(BM_CopyFileWithProgress)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CopyFileWithProgress)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_CpReflinkNever(benchmark::State& state) {
     auto& fx = CopyFixture::Get();
     const QByteArray src = QFile::encodeName(fx.source);
     const QByteArray dst = QFile::encodeName(fx.dir.filePath("copy2.bin"));
     for (auto _ : state) {
-        char* argv[] = {const_cast<char*>("cp"), const_cast<char*>("--reflink=never"), const_cast<char*>(src.constData()),
-                        const_cast<char*>(dst.constData()), nullptr};
+        char* argv[] = {const_cast<char*>("cp"), const_cast<char*>("--reflink=never"),
+                        const_cast<char*>(src.constData()), const_cast<char*>(dst.constData()), nullptr};
         pid_t pid = 0;
         if (posix_spawnp(&pid, "cp", nullptr, nullptr, argv, environ) != 0) {
             state.SkipWithError("cp not found");

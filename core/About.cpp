@@ -81,8 +81,7 @@ TAboutForm::TAboutForm() : TForm(Qt::Dialog | Qt::FramelessWindowHint), ui(std::
     URL1->adjustSize();
 
     BitBtn1->setIcon(QIcon::fromTheme(QStringLiteral("dialog-ok")));
-    for (QLabel* label : {Label1, Label3, Label6})
-        AutoSize(label);
+    for (QLabel* label : {Label1, Label3, Label6}) AutoSize(label);
     // The line of thanks starts after its caption and keeps its right edge.
     const QRect thanks = ScrollLabel->geometry();
     const int thanksLeft = std::max(thanks.left(), Label3->geometry().right() + 4);
@@ -90,8 +89,7 @@ TAboutForm::TAboutForm() : TForm(Qt::Dialog | Qt::FramelessWindowHint), ui(std::
 }
 
 TAboutForm::~TAboutForm() {
-    if (::AboutForm == this)
-        ::AboutForm = nullptr;
+    if (::AboutForm == this) ::AboutForm = nullptr;
 }
 
 void TAboutForm::FormCreate() {

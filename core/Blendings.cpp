@@ -109,8 +109,8 @@ public:
         }
         if (FTarget.Buffer) {
             const QImage::Format f = FTarget.Buffer->format();
-            FFastTarget = f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
-                          f == QImage::Format_ARGB32_Premultiplied;
+            FFastTarget =
+                f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied;
         }
     }
 
@@ -396,10 +396,6 @@ void BlendBandsConverge(const TBitmap& Source, TBlendTarget& Target) {
 }
 
 void BlendSlideFromTop(const TBitmap& Source, TBlendTarget& Target) { Slide(Source, Target, TSlideEdge::Top); }
-void BlendSlideFromBottom(const TBitmap& Source, TBlendTarget& Target) {
-    Slide(Source, Target, TSlideEdge::Bottom);
-}
+void BlendSlideFromBottom(const TBitmap& Source, TBlendTarget& Target) { Slide(Source, Target, TSlideEdge::Bottom); }
 void BlendSlideFromLeft(const TBitmap& Source, TBlendTarget& Target) { Slide(Source, Target, TSlideEdge::Left); }
-void BlendSlideFromRight(const TBitmap& Source, TBlendTarget& Target) {
-    Slide(Source, Target, TSlideEdge::Right);
-}
+void BlendSlideFromRight(const TBitmap& Source, TBlendTarget& Target) { Slide(Source, Target, TSlideEdge::Right); }

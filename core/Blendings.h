@@ -40,8 +40,8 @@ enum TBlendEffect : std::uint8_t {
 };
 
 namespace Blendings {
-constexpr int StepTime = 10;      // ms, the least time of one step
-constexpr int BlindPitch = 20;    // pixels and steps of the blinds
+constexpr int StepTime = 10;    // ms, the least time of one step
+constexpr int BlindPitch = 20;  // pixels and steps of the blinds
 constexpr int SlideSteps = 30;
 constexpr int HighestEffect = 12;
 

@@ -17,8 +17,7 @@ constexpr std::array<QPoint, 4> OutlineOffsets{{{1, 1}, {-1, 1}, {-1, -1}, {1, -
 TBorderLabel::TBorderLabel(QWidget* parent) : QWidget(parent) {}
 
 void TBorderLabel::SetCaption(const QString& caption) {
-    if (caption == FCaption)
-        return;
+    if (caption == FCaption) return;
     FCaption = caption;
     AdjustBounds();
     update();
@@ -36,8 +35,7 @@ void TBorderLabel::SetAlignment(Qt::Alignment alignment) {
 }
 
 void TBorderLabel::SetWordWrap(bool wordWrap) {
-    if (wordWrap == FWordWrap)
-        return;
+    if (wordWrap == FWordWrap) return;
     FWordWrap = wordWrap;
     AdjustBounds();
     update();
@@ -77,16 +75,14 @@ void TBorderLabel::SetFontColor(TColor color) {
 
 int TBorderLabel::TextFlags() const {
     int flags = Qt::TextExpandTabs;
-    if (FWordWrap)
-        flags |= Qt::TextWordWrap;
+    if (FWordWrap) flags |= Qt::TextWordWrap;
     if (FAlignment & Qt::AlignRight)
         flags |= Qt::AlignRight;
     else if (FAlignment & Qt::AlignHCenter)
         flags |= Qt::AlignHCenter;
     else
         flags |= Qt::AlignLeft;
-    if (FShowAccelChar)
-        flags |= Qt::TextShowMnemonic;
+    if (FShowAccelChar) flags |= Qt::TextShowMnemonic;
     return flags | Qt::AlignTop;
 }
 
@@ -94,11 +90,9 @@ int TBorderLabel::TextFlags() const {
 QRect TBorderLabel::CalcRect(const QRect& rect, int flags) const {
     QString text = FCaption;
     // An empty caption still takes one line.
-    if (text.isEmpty() || (FShowAccelChar && text == QLatin1String("&")))
-        text += QLatin1Char(' ');
+    if (text.isEmpty() || (FShowAccelChar && text == QLatin1String("&"))) text += QLatin1Char(' ');
     QRect bounds = rect;
-    if (!FWordWrap)
-        bounds.setWidth(1 << 20);
+    if (!FWordWrap) bounds.setWidth(1 << 20);
     bounds.setHeight(1 << 20);
     const QRect used = QFontMetrics(font()).boundingRect(bounds, flags & ~(Qt::AlignRight | Qt::AlignHCenter), text);
     return {rect.topLeft(), QSize(used.width(), used.height())};
@@ -112,8 +106,7 @@ void TBorderLabel::DrawBorderText(QPainter& painter, const QRect& rect, int flag
     };
     if (isEnabled()) {
         const QColor border = ToQColor(FBorderColor);
-        for (const QPoint& offset : OutlineOffsets)
-            draw(offset, border);
+        for (const QPoint& offset : OutlineOffsets) draw(offset, border);
         draw({0, 0}, palette().color(QPalette::Active, QPalette::WindowText));
     } else {
         // Engraved: shadow above and left, highlight below right.
@@ -129,8 +122,7 @@ void TBorderLabel::DrawBorderText(QPainter& painter, const QRect& rect, int flag
 void TBorderLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     QRect r = rect();
-    if (!FTransparent)
-        painter.fillRect(r, palette().color(QPalette::Window));
+    if (!FTransparent) painter.fillRect(r, palette().color(QPalette::Window));
     const int flags = TextFlags();
     if (!(FAlignment & Qt::AlignTop) && (FAlignment & (Qt::AlignBottom | Qt::AlignVCenter))) {
         const int bottom = CalcRect(r, flags).bottom() + 1;
@@ -147,21 +139,17 @@ QSize TBorderLabel::sizeHint() const {
 
 void TBorderLabel::AdjustBounds() {
     updateGeometry();
-    if (!FAutoSize)
-        return;
+    if (!FAutoSize) return;
     const QRect used = CalcRect(rect(), TextFlags());
     const int newWidth = FWordWrap ? width() : used.width();
     int x = pos().x();
     // Right-aligned text keeps its right edge.
-    if (FAlignment & Qt::AlignRight)
-        x += width() - newWidth;
+    if (FAlignment & Qt::AlignRight) x += width() - newWidth;
     setGeometry(x, pos().y(), newWidth, used.height());
 }
 
 void TBorderLabel::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
-        AdjustBounds();
-    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::PaletteChange)
-        update();
+    if (event->type() == QEvent::FontChange) AdjustBounds();
+    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::PaletteChange) update();
 }

@@ -2,9 +2,9 @@
 #include "ui_CommentsBoxForm.h"
 
 #include "core/Show.h"
-#include "platform/system/Application.h"
 #include "platform/graphics/Colors.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/system/Application.h"
 
 #include <QAction>
 #include <QPalette>
@@ -41,8 +41,7 @@ TCommentsBoxForm::TCommentsBoxForm()
     Schliessen = ui->Schliessen;
     setFixedSize(size());
     move(542, 451);
-    if (::ShowForm)
-        SetPopupParent(::ShowForm);
+    if (::ShowForm) SetPopupParent(::ShowForm);
     connect(Font1, &QAction::triggered, this, Handler([this] { Font1Click(); }));
     connect(Vordergrundfarbe1, &QAction::triggered, this, Handler([this] { Vordergrundfarbe1Click(); }));
     connect(Hintergrundfarbe1, &QAction::triggered, this, Handler([this] { Hintergrundfarbe1Click(); }));
@@ -51,8 +50,7 @@ TCommentsBoxForm::TCommentsBoxForm()
 
 TCommentsBoxForm::~TCommentsBoxForm() {
     // However the window went, the show never keeps a pointer to it.
-    if (::CommentsBoxForm == this)
-        ::CommentsBoxForm = nullptr;
+    if (::CommentsBoxForm == this) ::CommentsBoxForm = nullptr;
 }
 
 void TCommentsBoxForm::FormCreate() {
@@ -71,8 +69,7 @@ QString TCommentsBoxForm::Comment() const { return CommentsMemo->toPlainText(); 
 
 void TCommentsBoxForm::Font1Click() {
     const NormalStyleWhileOpen normal(*this);
-    if (::ShowForm && ::ShowForm->FontDialog1.Execute(::ShowForm))
-        CommentsMemo->setFont(::ShowForm->FontDialog1.Font);
+    if (::ShowForm && ::ShowForm->FontDialog1.Execute(::ShowForm)) CommentsMemo->setFont(::ShowForm->FontDialog1.Font);
 }
 
 void TCommentsBoxForm::Vordergrundfarbe1Click() {
@@ -105,8 +102,7 @@ void TCommentsBoxForm::FormClose(TCloseAction& Action) {
 
 void TCommentsBoxForm::AskShowToClose() {
     QMetaObject::invokeMethod(this, Handler([this] {
-                                  if (::CommentsBoxForm == this && ::ShowForm)
-                                      ::ShowForm->CloseCommentsBox();
+                                  if (::CommentsBoxForm == this && ::ShowForm) ::ShowForm->CloseCommentsBox();
                               }),
                               Qt::QueuedConnection);
 }

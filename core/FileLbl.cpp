@@ -29,8 +29,7 @@ TFileLabel::TFileLabel(QWidget* parent) : QLabel(parent) {
 }
 
 void TFileLabel::SetFileName(const QString& fileName) {
-    if (fileName == FFileName)
-        return;
+    if (fileName == FFileName) return;
     FFileName = fileName;
     SplitFileName();
     UpdateCaption();
@@ -38,16 +37,14 @@ void TFileLabel::SetFileName(const QString& fileName) {
 }
 
 void TFileLabel::SetSeparator(const QString& separator) {
-    if (separator == FSeparator)
-        return;
+    if (separator == FSeparator) return;
     FSeparator = separator;
     SplitFileName();
     UpdateCaption();
 }
 
 void TFileLabel::SetDirection(TDirection direction) {
-    if (direction == FDirection)
-        return;
+    if (direction == FDirection) return;
     FDirection = direction;
     UpdateCaption();
 }
@@ -55,8 +52,7 @@ void TFileLabel::SetDirection(TDirection direction) {
 QString TFileLabel::Caption() const {
     // A hidden label gets its resize event only when shown; the caption is
     // still that of its current width.
-    if (width() != FCaptionWidth)
-        const_cast<TFileLabel*>(this)->UpdateCaption();
+    if (width() != FCaptionWidth) const_cast<TFileLabel*>(this)->UpdateCaption();
     return text();
 }
 
@@ -70,13 +66,11 @@ void TFileLabel::SplitFileName() {
 std::optional<QString> TFileLabel::ShortCaption(const QString& fileName, const QStringList& parts, bool hasDrive,
                                                 const QString& separator, TDirection direction, double width,
                                                 const Measure& tw) {
-    if (fileName.isEmpty() || tw(fileName) <= width)
-        return fileName;
+    if (fileName.isEmpty() || tw(fileName) <= width) return fileName;
     const QString dots = QStringLiteral("...") + separator;
     const QString& last = parts.last();
     double used = tw(last);
-    if (tw(dots) + used >= width)
-        return last;
+    if (tw(dots) + used >= width) return last;
     used += tw(dots);
     QString drive;
     qsizetype first = 0;
@@ -84,8 +78,7 @@ std::optional<QString> TFileLabel::ShortCaption(const QString& fileName, const Q
         drive = parts.first() + separator;
         first = 1;
     }
-    if (tw(drive) + used >= width)
-        return dots + last;
+    if (tw(drive) + used >= width) return dots + last;
     used += tw(drive);
     const qsizetype n = parts.size() - 2;  // the last folder
     QString middle;
@@ -94,8 +87,7 @@ std::optional<QString> TFileLabel::ShortCaption(const QString& fileName, const Q
         // The folders nearest the file name stay: C:\...\Urlaub\2023\Strand.jpg
         for (qsizetype i = n; i >= first; --i) {
             const QString candidate = parts[i] + separator + middle;
-            if (tw(candidate) + used > width)
-                break;
+            if (tw(candidate) + used > width) break;
             middle = candidate;
         }
         return drive + dots + middle + last;
@@ -103,8 +95,7 @@ std::optional<QString> TFileLabel::ShortCaption(const QString& fileName, const Q
         // The leading folders stay: C:\Bilder\Urlaub\...\Strand.jpg
         for (qsizetype i = first; i <= n; ++i) {
             const QString candidate = middle + parts[i] + separator;
-            if (tw(candidate) + used > width)
-                break;
+            if (tw(candidate) + used > width) break;
             middle = candidate;
         }
         return drive + middle + dots + last;
@@ -117,8 +108,7 @@ void TFileLabel::UpdateCaption() {
     const QFontMetricsF metrics(font());
     const auto caption = ShortCaption(FFileName, FParts, FHasDrive, FSeparator, FDirection, width(),
                                       [&metrics](const QString& s) { return metrics.horizontalAdvance(s); });
-    if (caption && *caption != text())
-        setText(*caption);
+    if (caption && *caption != text()) setText(*caption);
 }
 
 QSize TFileLabel::sizeHint() const {

@@ -2,8 +2,8 @@
 #include "ui_LogoForm.h"
 
 #include "core/Setup.h"
-#include "platform/system/Application.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/system/Application.h"
 #include "platform/system/Timer.h"
 
 #include <QGuiApplication>
@@ -32,8 +32,7 @@ TLogoForm::TLogoForm()
 
 TLogoForm::~TLogoForm() {
     LogoTimer->SetEnabled(false);
-    if (::LogoForm == this)
-        ::LogoForm = nullptr;
+    if (::LogoForm == this) ::LogoForm = nullptr;
 }
 
 void TLogoForm::FormCreate() {

@@ -2,8 +2,8 @@
 // The logo window: a picture in a borderless window in the middle of the
 // screen, until the logo pause has passed, the picture is clicked or a key
 // is released.
-#include "platform/ui/Forms.h"
 #include "platform/system/Timer.h"
+#include "platform/ui/Forms.h"
 
 #include <memory>
 

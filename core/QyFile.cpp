@@ -38,37 +38,31 @@ EQyFileError::EQyFileError(const QString& fileName, const QString& errorText, in
 qint64 TQyDataFile::Position() const { return FDevice ? FDevice->pos() : 0; }
 
 void TQyDataFile::Seek(qint64 position) {
-    if (!FDevice || position < 0 || !FDevice->seek(position))
-        RaiseIo(true);
+    if (!FDevice || position < 0 || !FDevice->seek(position)) RaiseIo(true);
 }
 
 qint64 TQyDataFile::Size() const {
-    if (FReadOnlySize >= 0)
-        return FReadOnlySize;
+    if (FReadOnlySize >= 0) return FReadOnlySize;
     return FDevice ? FDevice->size() : 0;
 }
 
 qint64 TQyDataFile::Read(void* buffer, qint64 count) {
-    if (!FDevice || count <= 0)
-        return 0;
+    if (!FDevice || count <= 0) return 0;
     const qint64 n = FDevice->read(static_cast<char*>(buffer), count);
     return n < 0 ? 0 : n;
 }
 
 bool TQyDataFile::Write(const void* buffer, qint64 count) {
-    if (!FDevice)
-        return false;
+    if (!FDevice) return false;
     return count <= 0 || FDevice->write(static_cast<const char*>(buffer), count) == count;
 }
 
 void TQyDataFile::ReadBuffer(void* buffer, qint64 count) {
-    if (Read(buffer, count) != count)
-        RaiseIo(true);
+    if (Read(buffer, count) != count) RaiseIo(true);
 }
 
 void TQyDataFile::WriteBuffer(const void* buffer, qint64 count) {
-    if (!Write(buffer, count))
-        RaiseIo(false);
+    if (!Write(buffer, count)) RaiseIo(false);
 }
 
 // --- c_qyfile ---
@@ -107,8 +101,7 @@ void c_qyfile::Open(int mode) {
             RaiseError(-2);
         }
         DataFile.FDevice = FFile.get();
-        if (mode == qmRead)
-            DataFile.FReadOnlySize = FFile->size();
+        if (mode == qmRead) DataFile.FReadOnlySize = FFile->size();
         try {
             ReadHeader();
         } catch (...) {
@@ -118,9 +111,7 @@ void c_qyfile::Open(int mode) {
         }
         return;
     }
-    default:
-        Mode = qmClosed;
-        RaiseError(-1);
+    default: Mode = qmClosed; RaiseError(-1);
     }
 }
 
@@ -136,16 +127,12 @@ c_qyfile::~c_qyfile() {
 }
 
 void c_qyfile::close() {
-    if (Mode == qmClosed)
-        return;
+    if (Mode == qmClosed) return;
     try {
-        if (Mode == qmReadWrite && ChunkCount > 0)
-            WriteHeader();
-        if (FAtomic && !FAtomic->Commit())
-            RaiseError(-9);
+        if (Mode == qmReadWrite && ChunkCount > 0) WriteHeader();
+        if (FAtomic && !FAtomic->Commit()) RaiseError(-9);
         if (FFile) {
-            if (Mode == qmReadWrite && !FFile->flush())
-                RaiseError(-9);
+            if (Mode == qmReadWrite && !FFile->flush()) RaiseError(-9);
             FFile->close();
         }
     } catch (...) {
@@ -171,8 +158,7 @@ void c_qyfile::InitHeader(std::uint32_t fileType) {
 void c_qyfile::SetFileType(std::uint32_t fileType) { Header.FileType = fileType; }
 
 void c_qyfile::WriteHeader() {
-    if (!DataFile.FDevice)
-        RaiseError(-9);
+    if (!DataFile.FDevice) RaiseError(-9);
     const qint64 position = DataFile.Position();
     Header.ChunkCount = ChunkCount;
     std::uint8_t raw[ChunkFileHeaderSize] = {};
@@ -182,32 +168,27 @@ void c_qyfile::WriteHeader() {
     PutU32(raw + 12, Header.FileType);
     PutU32(raw + 16, std::uint32_t(Header.ChunkCount));
     std::memcpy(raw + 20, Header.Reserved2.data(), 12);
-    if (!DataFile.FDevice->seek(0) || !DataFile.Write(raw, sizeof raw))
-        RaiseError(-9);
-    if (position != 0 && !DataFile.FDevice->seek(position))
-        RaiseError(-9);
+    if (!DataFile.FDevice->seek(0) || !DataFile.Write(raw, sizeof raw)) RaiseError(-9);
+    if (position != 0 && !DataFile.FDevice->seek(position)) RaiseError(-9);
 }
 
 void c_qyfile::ReadHeader() {
     std::uint8_t raw[ChunkFileHeaderSize];
-    if (DataFile.Read(raw, sizeof raw) != qint64(sizeof raw))
-        RaiseError(-8);
+    if (DataFile.Read(raw, sizeof raw) != qint64(sizeof raw)) RaiseError(-8);
     std::memcpy(Header.Signature.data(), raw, 4);
     Header.Reserved = GetU32(raw + 4);
     Header.Version = GetU32(raw + 8);
     Header.FileType = GetU32(raw + 12);
     Header.ChunkCount = std::int32_t(GetU32(raw + 16));
     std::memcpy(Header.Reserved2.data(), raw + 20, 12);
-    if (std::memcmp(Header.Signature.data(), "QYSF", 4) != 0)
-        RaiseError(-4);
+    if (std::memcmp(Header.Signature.data(), "QYSF", 4) != 0) RaiseError(-4);
     ChunkCount = Header.ChunkCount;
 }
 
 qint64 c_qyfile::BeginChunk() {
     const qint64 start = DataFile.Position();
     const std::uint8_t placeholder[ChunkHeaderSize] = {'C', 'H', 'N', 'K'};
-    if (!DataFile.Write(placeholder, sizeof placeholder))
-        RaiseError(-9);
+    if (!DataFile.Write(placeholder, sizeof placeholder)) RaiseError(-9);
     return start;
 }
 
@@ -215,42 +196,35 @@ qint64 c_qyfile::SizeSince(qint64 start) const { return DataFile.Position() - st
 
 void c_qyfile::WriteChunkHeader(std::int32_t id, qint64 size) {
     // A chunk's size is a signed 32-bit field.
-    if (size < 0 || size > INT32_MAX)
-        RaiseError(-9);
+    if (size < 0 || size > INT32_MAX) RaiseError(-9);
     std::uint8_t raw[ChunkHeaderSize] = {'C', 'H', 'N', 'K'};
     PutU32(raw + 4, std::uint32_t(id));
     PutU32(raw + 8, std::uint32_t(size));
-    if (!DataFile.Write(raw, sizeof raw))
-        RaiseError(-9);
+    if (!DataFile.Write(raw, sizeof raw)) RaiseError(-9);
 }
 
 void c_qyfile::ReadChunkHeader(TChunkHeader& header) {
     std::uint8_t raw[ChunkHeaderSize];
-    if (DataFile.Read(raw, sizeof raw) != qint64(sizeof raw))
-        RaiseError(-8);
+    if (DataFile.Read(raw, sizeof raw) != qint64(sizeof raw)) RaiseError(-8);
     std::memcpy(header.Tag.data(), raw, 4);
     header.Id = std::int32_t(GetU32(raw + 4));
     header.Size = std::int32_t(GetU32(raw + 8));
-    if (std::memcmp(header.Tag.data(), "CHNK", 4) != 0)
-        RaiseError(-5);
+    if (std::memcmp(header.Tag.data(), "CHNK", 4) != 0) RaiseError(-5);
     // A size below the header's own bytes would have the reader meet the same
     // chunk again and again.
-    if (header.Size < ChunkHeaderSize)
-        RaiseError(-5);
+    if (header.Size < ChunkHeaderSize) RaiseError(-5);
 }
 
 void c_qyfile::IncChunkCount() { ++ChunkCount; }
 
 void c_qyfile::WriteByte(std::uint8_t value) {
-    if (!DataFile.Write(&value, 1))
-        RaiseError(-9);
+    if (!DataFile.Write(&value, 1)) RaiseError(-9);
 }
 
 void c_qyfile::WriteInteger(std::int32_t value) {
     std::uint8_t raw[4];
     PutU32(raw, std::uint32_t(value));
-    if (!DataFile.Write(raw, 4))
-        RaiseError(-9);
+    if (!DataFile.Write(raw, 4)) RaiseError(-9);
 }
 
 bool c_qyfile::WriteString(const QString& text) {
@@ -260,22 +234,18 @@ bool c_qyfile::WriteString(const QString& text) {
 }
 
 void c_qyfile::WriteBytes(const QByteArray& bytes) {
-    if (bytes.size() > INT32_MAX)
-        RaiseError(-9);
+    if (bytes.size() > INT32_MAX) RaiseError(-9);
     WriteInteger(std::int32_t(bytes.size()));
-    if (!DataFile.Write(bytes.constData(), bytes.size()))
-        RaiseError(-9);
+    if (!DataFile.Write(bytes.constData(), bytes.size())) RaiseError(-9);
 }
 
 void c_qyfile::ReadByte(std::uint8_t& value) {
-    if (DataFile.Read(&value, 1) != 1)
-        RaiseError(-8);
+    if (DataFile.Read(&value, 1) != 1) RaiseError(-8);
 }
 
 void c_qyfile::ReadInteger(std::int32_t& value) {
     std::uint8_t raw[4];
-    if (DataFile.Read(raw, 4) != 4)
-        RaiseError(-8);
+    if (DataFile.Read(raw, 4) != 4) RaiseError(-8);
     value = std::int32_t(GetU32(raw));
 }
 
@@ -283,14 +253,11 @@ void c_qyfile::ReadBytes(QByteArray& bytes) {
     std::int32_t length = 0;
     ReadInteger(length);
     // Bounded by the file, never by what the file claims.
-    if (length < 0 || length > DataFile.BytesLeft())
-        RaiseError(-8);
+    if (length < 0 || length > DataFile.BytesLeft()) RaiseError(-8);
     bytes.resize(length);
-    if (DataFile.Read(bytes.data(), length) != length)
-        RaiseError(-8);
+    if (DataFile.Read(bytes.data(), length) != length) RaiseError(-8);
     const auto zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes.truncate(zero);
+    if (zero >= 0) bytes.truncate(zero);
 }
 
 void c_qyfile::ReadString(QString& text) {

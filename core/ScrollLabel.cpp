@@ -33,10 +33,8 @@ void TScrollLabel::SetActive(bool active) { FTimer->SetEnabled(active); }
 void TScrollLabel::ScrollStep() {
     ++FScrollPos;
     // Never start in the middle of a character that takes two code units.
-    if (FScrollPos >= 2 && FScrollPos <= FCaption.size() && FCaption.at(FScrollPos - 1).isLowSurrogate())
-        ++FScrollPos;
-    if (FScrollPos > FCaption.size())
-        FScrollPos = 1;
+    if (FScrollPos >= 2 && FScrollPos <= FCaption.size() && FCaption.at(FScrollPos - 1).isLowSurrogate()) ++FScrollPos;
+    if (FScrollPos > FCaption.size()) FScrollPos = 1;
     setText(FCaption.mid(FScrollPos - 1));
     update();
 }

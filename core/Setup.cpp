@@ -12,10 +12,10 @@
 #include "core/QyFile.h"
 #include "platform/system/Application.h"
 #include "platform/system/Codec1252.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/system/IniFile.h"
 #include "platform/system/Registry.h"
 #include "platform/system/StoredPath.h"
+#include "platform/ui/Dialogs.h"
 
 // --- Program settings -------------------------------------------------------
 
@@ -90,8 +90,7 @@ void LoadSettings() {
     reg.OpenKey(SettingsKey, true);  // a failure leaves every setting as it is
     for (const Setting& s : Settings) {
         const auto value = reg.ReadInteger(QString::fromLatin1(s.Name));
-        if (!value)
-            continue;
+        if (!value) continue;
         if (bool* const* b = std::get_if<bool*>(&s.Value))
             **b = *value != 0;
         else
@@ -102,8 +101,7 @@ void LoadSettings() {
 
 bool SaveSettings() {
     TRegistry reg;
-    if (!reg.OpenKey(SettingsKey, true))
-        return false;
+    if (!reg.OpenKey(SettingsKey, true)) return false;
     for (const Setting& s : Settings) {
         const QString name = QString::fromLatin1(s.Name);
         if (bool* const* b = std::get_if<bool*>(&s.Value))
@@ -146,16 +144,14 @@ void LoadPlayerSettings(const QString& fileName) {
 QString PlayerSettingsPathForWriting() {
     const QString own = Application::ProgramDir() + PlayerSettingsFile;
     const QFileInfo ownFile(own);
-    if (QFileInfo(Application::ProgramDir()).isWritable() && (!ownFile.exists() || ownFile.isWritable()))
-        return own;
+    if (QFileInfo(Application::ProgramDir()).isWritable() && (!ownFile.exists() || ownFile.isWritable())) return own;
     QDir().mkpath(SettingsStore::Folder());
     return SettingsStore::Folder() + PlayerSettingsFile;
 }
 
 QString PlayerSettingsPathForReading() {
     const QString own = Application::ProgramDir() + PlayerSettingsFile;
-    if (QFileInfo(own).isFile())
-        return own;
+    if (QFileInfo(own).isFile()) return own;
     return SettingsStore::Folder() + PlayerSettingsFile;
 }
 
@@ -173,10 +169,8 @@ QString Quoted(const char* format, const QString& path) { return QString::fromUt
 // every byte, by their code.
 int Weight(char16_t c) {
     int b = Codec1252::FromUnicode(c);
-    if (b < 0)
-        return 0x100 + c;
-    if (b >= 'a' && b <= 'z')
-        b -= 'a' - 'A';
+    if (b < 0) return 0x100 + c;
+    if (b >= 'a' && b <= 'z') b -= 'a' - 'A';
     return b;
 }
 
@@ -184,8 +178,7 @@ int CompareText(const QString& a, const QString& b) {
     const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
         const int d = Weight(a[i].unicode()) - Weight(b[i].unicode());
-        if (d != 0)
-            return d;
+        if (d != 0) return d;
     }
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
@@ -223,24 +216,20 @@ TPicInfoObject* TLumivex::GetItem(int index) const {
 }
 
 void TLumivex::Grown() {
-    if (FUpdating > 0)
-        return;
+    if (FUpdating > 0) return;
     if (!RandomOrder && FOrder.size() < FItems.size()) {
         // In list order the rebuilt order is the old one extended.
-        for (int i = int(FOrder.size()); i < Count(); ++i)
-            FOrder.push_back(i);
+        for (int i = int(FOrder.size()); i < Count(); ++i) FOrder.push_back(i);
         return;
     }
     SetRandomOrder(RandomOrder);
 }
 
 void TLumivex::SetItem(int index, const TPicInfoObject& item) {
-    if (index < 0)
-        return;
+    if (index < 0) return;
     if (index >= Count()) {
         FItems.reserve(std::size_t(index) + 1);
-        while (Count() <= index)
-            FItems.push_back(std::make_unique<TPicInfoObject>());
+        while (Count() <= index) FItems.push_back(std::make_unique<TPicInfoObject>());
         Grown();
     }
     FItems[std::size_t(index)]->Assign(item);
@@ -255,8 +244,7 @@ int TLumivex::Add(const TPicInfoObject& item) {
 void TLumivex::BeginUpdate() { ++FUpdating; }
 
 void TLumivex::EndUpdate() {
-    if (FUpdating > 0 && --FUpdating == 0)
-        SetRandomOrder(RandomOrder);
+    if (FUpdating > 0 && --FUpdating == 0) SetRandomOrder(RandomOrder);
 }
 
 int TLumivex::GetOrder(int index) const {
@@ -264,8 +252,7 @@ int TLumivex::GetOrder(int index) const {
 }
 
 void TLumivex::SetOrder(int index, int value) {
-    if (index >= 0 && index < int(FOrder.size()))
-        FOrder[std::size_t(index)] = value;
+    if (index >= 0 && index < int(FOrder.size())) FOrder[std::size_t(index)] = value;
 }
 
 void TLumivex::SetRandomOrder(bool random) {
@@ -274,16 +261,14 @@ void TLumivex::SetRandomOrder(bool random) {
     if (RandomOrder) {
         Shuffle();
     } else {
-        for (int i = 0; i < Count(); ++i)
-            FOrder[std::size_t(i)] = i;
+        for (int i = 0; i < Count(); ++i) FOrder[std::size_t(i)] = i;
     }
 }
 
 void TLumivex::Shuffle() {
     const int count = Count();
     std::vector<int> work(std::size_t(count), 0);
-    for (int i = 0; i < count; ++i)
-        work[std::size_t(i)] = i;
+    for (int i = 0; i < count; ++i) work[std::size_t(i)] = i;
     FOrder.assign(std::size_t(count), 0);
     int remaining = count;
     for (int i = 0; i < count; ++i) {
@@ -301,23 +286,20 @@ TPicInfoObject* TLumivex::CurrentPicture() const {
 
 bool TLumivex::NextPicture() {
     ++Position;
-    if (Position < Count())
-        return true;
+    if (Position < Count()) return true;
     Position = 0;
     return false;
 }
 
 bool TLumivex::PrevPicture() {
     --Position;
-    if (Position >= 0)
-        return true;
+    if (Position >= 0) return true;
     Position = Count() - 1;
     return false;
 }
 
 void TLumivex::Sort(const TCompare& compare) {
-    std::stable_sort(FItems.begin(), FItems.end(),
-                     [&](const auto& a, const auto& b) { return compare(*a, *b) < 0; });
+    std::stable_sort(FItems.begin(), FItems.end(), [&](const auto& a, const auto& b) { return compare(*a, *b) < 0; });
 }
 
 int TLumivex::CompareNameUp(const TPicInfoObject& a, const TPicInfoObject& b) {
@@ -407,8 +389,7 @@ bool TLumivex::SaveToFile(const QString& fileName) {
         file.SetFileType(LumivexFileType);
         bool fitted = WriteSettingsChunk(file);
         fitted &= WritePicturesChunk(file);
-        if (!fitted)
-            WriteUnicodeChunk(file);
+        if (!fitted) WriteUnicodeChunk(file);
         file.close();
         return true;
     } catch (const std::exception&) {
@@ -448,8 +429,7 @@ void TLumivex::ReadSettingsChunk(c_qyfile& file) {
 void TLumivex::ReadPicturesChunk(c_qyfile& file) {
     std::int32_t count = 0;
     file.ReadInteger(count);
-    if (count <= 0)
-        return;
+    if (count <= 0) return;
     // Never trust the count for memory: what the file can hold bounds it.
     FItems.reserve(FItems.size() + std::size_t(std::min<qint64>(count, file.DataFile.BytesLeft() / MinEntrySize)));
     std::uint8_t b = 0;
@@ -480,8 +460,7 @@ void TLumivex::ReadUnicodeChunk(c_qyfile& file, qint64 chunkEnd, UnicodeStrings&
     try {
         std::int32_t count = 0;
         file.ReadInteger(count);
-        if (count < 0 || qint64(count) * 8 > chunkEnd - file.DataFile.Position())
-            return;
+        if (count < 0 || qint64(count) * 8 > chunkEnd - file.DataFile.Position()) return;
         QByteArray bytes;
         file.ReadBytes(bytes);
         strings.Music = QString::fromUtf8(bytes);
@@ -499,8 +478,7 @@ void TLumivex::ReadUnicodeChunk(c_qyfile& file, qint64 chunkEnd, UnicodeStrings&
 }
 
 bool TLumivex::ReadChunks(c_qyfile& file, const QString& fileName) {
-    if (file.Header.FileType != LumivexFileType)
-        return false;
+    if (file.Header.FileType != LumivexFileType) return false;
     FileName = QFileInfo(fileName).absoluteFilePath();
     Clear();
     UnicodeStrings unicode;
@@ -573,30 +551,25 @@ bool TLumivex::LoadOldFormat(const QString& fileName) {
     };
     const auto readInt = [&](std::int32_t& value) {
         std::uint8_t raw[4];
-        if (!read(raw, 4))
-            return false;
+        if (!read(raw, 4)) return false;
         value = std::int32_t(std::uint32_t(raw[0]) | std::uint32_t(raw[1]) << 8 | std::uint32_t(raw[2]) << 16 |
                              std::uint32_t(raw[3]) << 24);
         return true;
     };
     const auto readFlag = [&](bool& flag) {
         std::uint8_t b = 0;
-        if (!read(&b, 1))
-            return false;
+        if (!read(&b, 1)) return false;
         flag = IsBoolByte(b);
         return true;
     };
     // ReadOldString: a length and that many bytes, ending at a zero byte.
     const auto readOldString = [&](QString& text) {
         std::int32_t length = 0;
-        if (!readInt(length) || length < 0 || length > size - file.pos())
-            return false;
+        if (!readInt(length) || length < 0 || length > size - file.pos()) return false;
         QByteArray bytes(length, Qt::Uninitialized);
-        if (!read(bytes.data(), length))
-            return false;
+        if (!read(bytes.data(), length)) return false;
         const auto zero = bytes.indexOf('\0');
-        if (zero >= 0)
-            bytes.truncate(zero);
+        if (zero >= 0) bytes.truncate(zero);
         text = Codec1252::Decode(bytes);
         return true;
     };
@@ -620,8 +593,7 @@ bool TLumivex::LoadOldFormat(const QString& fileName) {
                 readFlag(StartFullScreen) && readFlag(ShowNavigationBar) && readFlag(ShowCommentsBox) &&
                 readInt(count)) {
                 complete = true;
-                if (count > 0)
-                    FItems.reserve(std::size_t(std::min<qint64>(count, (size - file.pos()) / MinEntrySize)));
+                if (count > 0) FItems.reserve(std::size_t(std::min<qint64>(count, (size - file.pos()) / MinEntrySize)));
                 for (std::int32_t i = 0; complete && i < count; ++i) {
                     auto item = std::make_unique<TPicInfoObject>();
                     std::int32_t color = 0;

@@ -1,21 +1,21 @@
 #include "core/Show.h"
 
 #include "core/About.h"
-#include "core/CommentsBox.h"
 #include "core/Blendings.h"
+#include "core/CommentsBox.h"
 #include "core/FileLbl.h"
 #include "core/Setup.h"
 #include "core/ShowMusic.h"
 #include "core/Speed.h"
 #include "core/Tools.h"
 #include "pictures/SmoothBmp.h"
-#include "platform/system/Application.h"
-#include "platform/ui/Dialogs.h"
-#include "platform/system/Exceptions.h"
-#include "platform/graphics/Graphics.h"
 #include "platform/devices/MediaPlayer.h"
-#include "platform/ui/PaintBox.h"
 #include "platform/devices/ScreenSaver.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/system/Application.h"
+#include "platform/system/Exceptions.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/PaintBox.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -57,12 +57,9 @@ void NeededBars(int W, int H, int SW, int SH, int barWidth, int barHeight, bool&
     horizontal = W > SW;
     vertical = H > SH;
     // One bar takes room from the other direction.
-    if (vertical && !horizontal)
-        horizontal = W > SW - barWidth;
-    if (horizontal && !vertical)
-        vertical = H > SH - barHeight;
-    if (vertical && !horizontal)
-        horizontal = W > SW - barWidth;
+    if (vertical && !horizontal) horizontal = W > SW - barWidth;
+    if (horizontal && !vertical) vertical = H > SH - barHeight;
+    if (vertical && !horizontal) horizontal = W > SW - barWidth;
 }
 
 QIcon ToolIcon(const char* themeName, const char* fallback) {
@@ -93,8 +90,7 @@ TPictureLayout ComputePictureLayout(const TPictureLayoutInput& in) {
         // Zoomed pictures never scroll: the client is the whole box.
         const int CW = SW, CH = SH;
         W = PH == 0 ? 1 : int(std::trunc(static_cast<long double>(PW) / PH * CH));
-        if (W > CW)
-            W = CW;
+        if (W > CW) W = CW;
         H = PW == 0 ? 1 : int(std::trunc(static_cast<long double>(PH) / PW * W));
     } else {
         W = PW;
@@ -249,10 +245,8 @@ void TShowForm::FormCreate() {
 
 void TShowForm::FormDestroy() {
     ZelTimer.SetEnabled(false);
-    if (FMusic)
-        FMusic->Stop();
-    if (CommentsBoxForm)
-        CloseCommentsBox();
+    if (FMusic) FMusic->Stop();
+    if (CommentsBoxForm) CloseCommentsBox();
     FScreenSaver.reset();
     FScreenBitmap.reset();
     // A borrowed document stays with its owner; an own one goes with the window.
@@ -262,8 +256,7 @@ void TShowForm::FormDestroy() {
 
 void TShowForm::FormShow() {
     FShownAt = QDateTime::currentMSecsSinceEpoch();
-    if (FullScreen())
-        EnsureFullScreenSize();
+    if (FullScreen()) EnsureFullScreenSize();
     // After the window itself is on the screen, so the comments window
     // stays above it.
     QTimer::singleShot(0, this, Handler([this] {
@@ -276,8 +269,7 @@ void TShowForm::FormClose(TCloseAction& Action) {
     Action = caFree;
     ZelTimer.SetEnabled(false);
     FFirstTickWaiting = false;
-    if (CommentsBoxForm)
-        CloseCommentsBox();
+    if (CommentsBoxForm) CloseCommentsBox();
     FMusic->Stop();
 }
 
@@ -290,14 +282,12 @@ void TShowForm::FormResize() {
             UpdateScrollBars();
     }
     UpdateCursor();
-    if (FFirstTickWaiting)
-        FirstTickCheck();
+    if (FFirstTickWaiting) FirstTickCheck();
 }
 
 void TShowForm::changeEvent(QEvent* event) {
     TForm::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange)
-        Guarded([this] { UpdateCursor(); });
+    if (event->type() == QEvent::WindowStateChange) Guarded([this] { UpdateCursor(); });
 }
 
 // --- Starting ---------------------------------------------------------------
@@ -324,11 +314,9 @@ void TShowForm::StartShow(std::unique_ptr<TLumivex> Show, bool Run) {
 void TShowForm::StartShow(TLumivex* Show, bool Run) {
     ZelTimer.SetEnabled(false);
     FFirstTickWaiting = false;
-    if (FOwnedShow && FOwnedShow.get() != Show)
-        FOwnedShow.reset();
+    if (FOwnedShow && FOwnedShow.get() != Show) FOwnedShow.reset();
     FShow = Show;
-    if (!FShow)
-        return;
+    if (!FShow) return;
     FShow->Position = -1;
     if (CommentsBoxForm) {
         TCommentsBoxForm* old = CommentsBoxForm.data();
@@ -350,8 +338,7 @@ void TShowForm::StartShow(TLumivex* Show, bool Run) {
 }
 
 void TShowForm::OpenShow(const QString& FileName) {
-    if (CommentsBoxForm)
-        CloseCommentsBox();
+    if (CommentsBoxForm) CloseCommentsBox();
     if (!FShow) {
         FOwnedShow = std::make_unique<TLumivex>();
         FShow = FOwnedShow.get();
@@ -372,8 +359,7 @@ void TShowForm::SetWindowMode(bool fullScreen) {
             showFullScreen();
         else
             showNormal();
-        if (fullScreen)
-            EnsureFullScreenSize();
+        if (fullScreen) EnsureFullScreenSize();
     } else {
         // Taken over when the window is shown.
         setWindowState(fullScreen ? Qt::WindowFullScreen : Qt::WindowNoState);
@@ -403,21 +389,16 @@ qreal TShowForm::PixelRatio() const { return ZelImage->devicePixelRatioF(); }
 // --- The slide timer --------------------------------------------------------
 
 bool TShowForm::WindowReadyForFirstTick() const {
-    if (!isVisible())
-        return false;
-    if (QDateTime::currentMSecsSinceEpoch() - FShownAt > FirstTickDeadline)
-        return true;
+    if (!isVisible()) return false;
+    if (QDateTime::currentMSecsSinceEpoch() - FShownAt > FirstTickDeadline) return true;
     const QWindow* window = windowHandle();
-    if (!window || !window->isExposed())
-        return false;
-    if (FullScreen() && screen() && size() != screen()->geometry().size())
-        return false;
+    if (!window || !window->isExposed()) return false;
+    if (FullScreen() && screen() && size() != screen()->geometry().size()) return false;
     return true;
 }
 
 void TShowForm::FirstTickCheck() {
-    if (!FFirstTickWaiting)
-        return;
+    if (!FFirstTickWaiting) return;
     if (!Running()) {
         FFirstTickWaiting = false;
         return;
@@ -442,8 +423,7 @@ void TShowForm::ZelTimerTimer() {
     }
     FFirstTickDone = true;
     ZelTimer.SetEnabled(false);
-    if (FShow)
-        ZelTimer.SetInterval(FShow->Pause);
+    if (FShow) ZelTimer.SetInterval(FShow->Pause);
     ShowNext(true);
 }
 
@@ -453,8 +433,7 @@ void TShowForm::ShowPrevious() { ChangePicture(false, true); }
 
 void TShowForm::ChangePicture(bool forward, bool load) {
     ZelTimer.SetEnabled(false);
-    if (!FShow)
-        return;
+    if (!FShow) return;
     const int count = FShow->Count();
     auto step = [&] {
         if (forward)
@@ -466,8 +445,7 @@ void TShowForm::ChangePicture(bool forward, bool load) {
     // At most Count further steps: a document where nothing takes part ends.
     for (int steps = 0; steps < count; ++steps) {
         const TPicInfoObject* current = FShow->CurrentPicture();
-        if (current && current->ShowImage)
-            break;
+        if (current && current->ShowImage) break;
         step();
     }
     const TPicInfoObject* current = FShow->CurrentPicture();
@@ -483,12 +461,10 @@ void TShowForm::ChangePicture(bool forward, bool load) {
             // goes on after the box is closed.
             QPointer<TShowForm> alive(this);
             Application::HandleException(error);
-            if (!alive)
-                return;
+            if (!alive) return;
         }
     }
-    if (Running())
-        ZelTimer.SetEnabled(true);
+    if (Running()) ZelTimer.SetEnabled(true);
 }
 
 // --- Buttons, keys and mouse ------------------------------------------------
@@ -516,8 +492,7 @@ void TShowForm::SetDelayBtnClick() {
         SpeedChgForm->SetPopupParent(this);
         SpeedChgForm->ShowModal();
     }
-    if (FShow)
-        ZelTimer.SetInterval(FShow->Pause);
+    if (FShow) ZelTimer.SetInterval(FShow->Pause);
     UpdateFormStyle();
 }
 
@@ -544,43 +519,28 @@ void TShowForm::MediaPlayerNotify() { FMusic->Notify(); }
 
 void TShowForm::FormKeyUp(int& Key, Qt::KeyboardModifiers) {
     switch (Key) {
-    case Qt::Key_Escape:
-        ExitBtnClick();
-        break;
+    case Qt::Key_Escape: ExitBtnClick(); break;
     case Qt::Key_Space:
         if (ZelTimer.Enabled() || FFirstTickWaiting)
             ShowPauseBtnClick();
         else
             ShowStartBtnClick();
         break;
-    case Qt::Key_Left:
-        LastZelBtnClick();
-        break;
-    case Qt::Key_Right:
-        NextZelBtnClick();
-        break;
-    default:
-        break;
+    case Qt::Key_Left: LastZelBtnClick(); break;
+    case Qt::Key_Right: NextZelBtnClick(); break;
+    default: break;
     }
 }
 
 void TShowForm::FormKeyPress(QChar& Key) {
     switch (Key.toUpper().unicode()) {
-    case 'I':
-        InfoBtnClick();
-        break;
-    case 'K':
-        ShowCommentsBtnClick();
-        break;
+    case 'I': InfoBtnClick(); break;
+    case 'K': ShowCommentsBtnClick(); break;
     case 'M':
-        if (EnableMusicButton->isEnabled())
-            EnableMusicButtonClick();
+        if (EnableMusicButton->isEnabled()) EnableMusicButtonClick();
         break;
-    case 'P':
-        SetDelayBtnClick();
-        break;
-    default:
-        break;
+    case 'P': SetDelayBtnClick(); break;
+    default: break;
     }
 }
 
@@ -588,8 +548,7 @@ void TShowForm::ZelImageMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers, i
     if (Button == Qt::LeftButton) {
         SetNavigationBarVisible(NavigationBarPanel->isHidden());
         const TPicInfoObject* current = FShow ? FShow->CurrentPicture() : nullptr;
-        if (current && current->ZoomImage)
-            ShowPicture(false);
+        if (current && current->ZoomImage) ShowPicture(false);
     } else if (Button == Qt::RightButton) {
         SetWindowMode(!FullScreen());
         UpdateFormStyle();
@@ -598,7 +557,8 @@ void TShowForm::ZelImageMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers, i
 
 void TShowForm::UpdateCursor() {
     const bool hidden = HideMouseCursor && FullScreen();
-    for (QWidget* w : {static_cast<QWidget*>(ZelImage), ZelScrollBox->viewport(), static_cast<QWidget*>(ZelScrollBox)}) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(ZelImage), ZelScrollBox->viewport(), static_cast<QWidget*>(ZelScrollBox)}) {
         if (hidden)
             w->setCursor(Qt::BlankCursor);
         else
@@ -609,8 +569,7 @@ void TShowForm::UpdateCursor() {
 void TShowForm::SetNavigationBarVisible(bool Visible) {
     NavigationBarPanel->setVisible(Visible);
     // The picture area takes its new size now, not at the next event.
-    if (layout())
-        layout()->activate();
+    if (layout()) layout()->activate();
 }
 
 void TShowForm::UpdateFormStyle() { SetFormStyle(FullScreen() ? fsNormal : fsStayOnTop); }
@@ -628,8 +587,7 @@ void TShowForm::OpenCommentsBox() {
     CommentsBoxForm = box;
     box->SetPopupParent(this);
     const TPicInfoObject* current = FShow ? FShow->CurrentPicture() : nullptr;
-    if (current)
-        box->SetComment(current->Comment);
+    if (current) box->SetComment(current->Comment);
     box->Show();
     FCommentsWanted = true;
 }
@@ -648,8 +606,7 @@ void TShowForm::CloseCommentsBox() {
 
 void TShowForm::StartMusic() {
     EnableMusicButton->setEnabled(false);
-    if (!FShow)
-        return;
+    if (!FShow) return;
     FMusic->Start(FShow->PlayMusic, FShow->MusicFileName, FShow->FileName, FShow->AutoRewind);
     EnableMusicButton->setEnabled(FMusic->Enabled());
 }
@@ -657,11 +614,9 @@ void TShowForm::StartMusic() {
 // --- Showing a picture --------------------------------------------------------
 
 void TShowForm::ShowPicture(bool Load) {
-    if (!FShow || !FScreenBitmap)
-        return;
+    if (!FShow || !FScreenBitmap) return;
     const TPicInfoObject* found = FShow->CurrentPicture();
-    if (!found)
-        return;
+    if (!found) return;
     const TPicInfoObject record = *found;  // taken once
     const QString located = LocateFile(record.FileName, FShow->FileName);
     TPicture picture;
@@ -692,8 +647,7 @@ void TShowForm::ShowPicture(bool Load) {
         picture.SetGraphic(std::move(copy));
     }
     LayoutPicture(picture, record, Load);
-    if (CommentsBoxForm)
-        CommentsBoxForm->SetComment(record.Comment);
+    if (CommentsBoxForm) CommentsBoxForm->SetComment(record.Comment);
     MessageLabel->clear();
     FilenameLabel->SetFileName(FShow->ShowFilenameInNavigationBar ? located : QString());
 }
@@ -722,10 +676,8 @@ void TShowForm::LayoutPicture(TPicture& picture, const TPicInfoObject& record, b
         ZelScrollBox->setWidgetResizable(false);
         ZelImage->resize(int(std::ceil(layout.ImageWidth / ratio)), int(std::ceil(layout.ImageHeight / ratio)));
     }
-    if (FScreenBitmap->Width() != layout.ImageWidth)
-        FScreenBitmap->SetWidth(layout.ImageWidth);
-    if (FScreenBitmap->Height() != layout.ImageHeight)
-        FScreenBitmap->SetHeight(layout.ImageHeight);
+    if (FScreenBitmap->Width() != layout.ImageWidth) FScreenBitmap->SetWidth(layout.ImageWidth);
+    if (FScreenBitmap->Height() != layout.ImageHeight) FScreenBitmap->SetHeight(layout.ImageHeight);
     PresentPicture(picture, record, load, layout);
 }
 
@@ -745,14 +697,12 @@ void TShowForm::RenderPicture(TPicture& picture, const TPicInfoObject& record, b
     canvas.FillRect(QRect(0, 0, FScreenBitmap->Width(), FScreenBitmap->Height()));
     if (TGraphic* graphic = picture.Graphic(); graphic && layout.W > 0 && layout.H > 0)
         canvas.StretchDraw(QRect(layout.X, layout.Y, layout.W, layout.H), *graphic);
-    if (load)
-        DrawComment(record);
+    if (load) DrawComment(record);
     canvas.Release();
 }
 
 void TShowForm::DrawComment(const TPicInfoObject& record) {
-    if (!record.ShowComment || FShow->ShowNoDescription || record.Comment.isEmpty())
-        return;
+    if (!record.ShowComment || FShow->ShowNoDescription || record.Comment.isEmpty()) return;
     const qreal ratio = PixelRatio();
     TCanvas& canvas = FScreenBitmap->Canvas();
     const QRect base(0, 0, FScreenBitmap->Width() - 3, FScreenBitmap->Height() - 3);
@@ -767,15 +717,13 @@ void TShowForm::DrawComment(const TPicInfoObject& record) {
     const int d = std::max(1, int(std::lround(ratio)));
     const QPoint outline[4] = {{d, d}, {-d, d}, {-d, -d}, {d, -d}};
     canvas.FontColor = clBlack;
-    for (const QPoint& offset : outline)
-        canvas.DrawText(base.translated(offset), text, flags);
+    for (const QPoint& offset : outline) canvas.DrawText(base.translated(offset), text, flags);
     canvas.FontColor = clWhite;
     canvas.DrawText(base, text, flags);
 }
 
 void TShowForm::ResizeFrontBuffer(int width, int height) {
-    if (FFrontBuffer.width() == width && FFrontBuffer.height() == height)
-        return;
+    if (FFrontBuffer.width() == width && FFrontBuffer.height() == height) return;
     // A 32-bit buffer beside the screen bitmap: refused beyond the memory cap
     // like any picture, before it is allocated.
     GraphicsLimits::CheckPictureSize(std::int64_t(width) * 4 / 3, height);
@@ -817,8 +765,7 @@ void TShowForm::BringToScreen(bool transition) {
 }
 
 void TShowForm::UpdateScrollBars() {
-    if (ZelScrollBox->widgetResizable())
-        return;
+    if (ZelScrollBox->widgetResizable()) return;
     const int bar = ZelScrollBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ZelScrollBox);
     bool horizontal = false, vertical = false;
     NeededBars(ZelImage->width(), ZelImage->height(), ZelScrollBox->width(), ZelScrollBox->height(), bar, bar,
@@ -830,10 +777,8 @@ void TShowForm::UpdateScrollBars() {
 void TShowForm::ZelImagePaint(QPainter& painter, const QRect& dirty) {
     const qreal ratio = PixelRatio();
     const QRectF shown(0, 0, FFrontBuffer.width() / ratio, FFrontBuffer.height() / ratio);
-    if (!FFrontBuffer.isNull())
-        painter.drawImage(shown, FFrontBuffer);
+    if (!FFrontBuffer.isNull()) painter.drawImage(shown, FFrontBuffer);
     // Black around what the buffer covers.
     const QRegion rest = QRegion(dirty) - QRegion(shown.toAlignedRect());
-    for (const QRect& r : rest)
-        painter.fillRect(r, Qt::black);
+    for (const QRect& r : rest) painter.fillRect(r, Qt::black);
 }

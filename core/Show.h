@@ -12,9 +12,9 @@
 
 #include <memory>
 
+#include "platform/system/Timer.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdDialogs.h"
-#include "platform/system/Timer.h"
 
 class QFrame;
 class QLabel;
@@ -46,12 +46,12 @@ struct TPictureLayoutInput {
     bool ZoomImage = true, KeepProportions = true, CenterImage = true;
 };
 struct TPictureLayout {
-    bool AutoScroll = false;                       // scroll bars may show
+    bool AutoScroll = false;                          // scroll bars may show
     bool HorizontalBar = false, VerticalBar = false;  // the ones that do
-    bool Aligned = false;                          // the paint box fills the scroll box
-    int CW = 0, CH = 0;                            // client size with those bars
-    int X = 0, Y = 0, W = 0, H = 0;                // where the picture is drawn
-    int ImageWidth = 0, ImageHeight = 0;           // the paint box and the screen bitmap
+    bool Aligned = false;                             // the paint box fills the scroll box
+    int CW = 0, CH = 0;                               // client size with those bars
+    int X = 0, Y = 0, W = 0, H = 0;                   // where the picture is drawn
+    int ImageWidth = 0, ImageHeight = 0;              // the paint box and the screen bitmap
 };
 TPictureLayout ComputePictureLayout(const TPictureLayoutInput& in);
 

@@ -17,8 +17,7 @@ void TShowMusic::SetEnabled(bool enabled) {
     if (OnEnabledChanged) OnEnabledChanged(enabled);
 }
 
-bool TShowMusic::Start(bool playMusic, const QString& musicFileName, const QString& showFileName,
-                       bool autoRewind) {
+bool TShowMusic::Start(bool playMusic, const QString& musicFileName, const QString& showFileName, bool autoRewind) {
     SetEnabled(false);
     // The previous document's music does not go on under a new one.
     Stop();
@@ -77,6 +76,5 @@ void TShowMusic::Stop() {
         if (FPlayer.Mode() != mpNotReady) FPlayer.Stop();
         FPlayer.Close();
         FPlayer.SetFileName(QString());
-    } catch (...) {
-    }
+    } catch (...) {}
 }

@@ -3,8 +3,8 @@
 
 #include "core/Setup.h"
 #include "core/Show.h"
-#include "platform/system/Application.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/system/Application.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -46,8 +46,7 @@ TSpeedChgForm::TSpeedChgForm()
     // The spin box hands its keys to its line edit; both are watched so the
     // Enter is taken whichever sees it first.
     PauseEdit->installEventFilter(this);
-    if (auto* edit = PauseEdit->findChild<QLineEdit*>())
-        edit->installEventFilter(this);
+    if (auto* edit = PauseEdit->findChild<QLineEdit*>()) edit->installEventFilter(this);
 
     connect(PauseEdit, &QSpinBox::valueChanged, this, Handler([this] { PauseEditChange(); }));
     connect(OKBtn, &QPushButton::clicked, this, Handler([this] { OKBtnClick(); }));
@@ -55,8 +54,7 @@ TSpeedChgForm::TSpeedChgForm()
 }
 
 TSpeedChgForm::~TSpeedChgForm() {
-    if (::SpeedChgForm == this)
-        ::SpeedChgForm = nullptr;
+    if (::SpeedChgForm == this) ::SpeedChgForm = nullptr;
 }
 
 QString TSpeedChgForm::SecondsText(int milliseconds) {
@@ -69,13 +67,11 @@ QString TSpeedChgForm::SecondsText(int milliseconds) {
 
 void TSpeedChgForm::FormShow() {
     // Over the show window, wherever the dialog was created from.
-    if (::ShowForm)
-        SetPopupParent(::ShowForm);
+    if (::ShowForm) SetPopupParent(::ShowForm);
 }
 
 void TSpeedChgForm::FormActivate() {
-    if (::ShowForm && ::ShowForm->FShow)
-        PauseEdit->setValue(::ShowForm->FShow->Pause);
+    if (::ShowForm && ::ShowForm->FShow) PauseEdit->setValue(::ShowForm->FShow->Pause);
     PauseEditChange();
 }
 
@@ -83,19 +79,16 @@ void TSpeedChgForm::PauseEditChange() { SecondsLabel->setText(SecondsText(PauseE
 
 void TSpeedChgForm::OKBtnClick() {
     PauseEdit->interpretText();
-    if (::ShowForm && ::ShowForm->FShow)
-        ::ShowForm->FShow->Pause = PauseEdit->value();
+    if (::ShowForm && ::ShowForm->FShow) ::ShowForm->FShow->Pause = PauseEdit->value();
     const bool modal = InModalLoop();
     SetModalResult(mrOk);
-    if (!modal)
-        Close();
+    if (!modal) Close();
 }
 
 void TSpeedChgForm::CancelBtnClick() {
     const bool modal = InModalLoop();
     SetModalResult(mrCancel);
-    if (!modal)
-        Close();
+    if (!modal) Close();
 }
 
 void TSpeedChgForm::PauseEditKeyDown(int& Key) {
@@ -107,8 +100,7 @@ void TSpeedChgForm::PauseEditKeyDown(int& Key) {
 
 // The edit must not beep at the Enter character.
 void TSpeedChgForm::PauseEditKeyPress(QChar& Key) {
-    if (Key == QChar(13))
-        Key = QChar();
+    if (Key == QChar(13)) Key = QChar();
 }
 
 bool TSpeedChgForm::eventFilter(QObject* watched, QEvent* event) {

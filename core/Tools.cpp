@@ -65,7 +65,8 @@ namespace {
 
 bool SameFile(const QString& a, const QString& b) {
     if (a == b) return true;
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     if (::stat(QFile::encodeName(a).constData(), &sa) != 0) return false;
     if (::stat(QFile::encodeName(b).constData(), &sb) != 0) return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
@@ -118,8 +119,7 @@ qint64 CopyRange(int in, int out, qint64 n) {
         const ssize_t r = ::copy_file_range(in, nullptr, out, nullptr, size_t(n - done), 0);
         if (r < 0) {
             if (errno == EINTR) continue;
-            if (done == 0 && (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP))
-                return -2;
+            if (done == 0 && (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP)) return -2;
             return -1;
         }
         if (r == 0) break;

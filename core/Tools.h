@@ -31,7 +31,6 @@ constexpr qint64 CopyBlockSize = 0x65535;  // 415029 bytes, as the copy always u
 // ---------------------------------------------------------------------------
 // Picture loading and file location.
 
-
 class TImage;
 class TPicture;
 class TBitmap;

@@ -58,8 +58,8 @@ const QStringList& ListFolder(const QString& folder) {
         if (cache.size() > 256) cache.clear();
         Listing l;
         l.mtimeNs = mtime;
-        l.names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                         QDir::Name);
+        l.names =
+            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
         it = cache.insert(folder, l);
     }
     return it->names;

@@ -6,10 +6,10 @@
 #include "pictures/PngImage.h"
 #include "pictures/SmoothBmp.h"
 #include "pictures/TGAImage.h"
-#include "platform/system/Exceptions.h"
 #include "platform/graphics/Graphics.h"
-#include "platform/ui/Image.h"
 #include "platform/graphics/JPEG.h"
+#include "platform/system/Exceptions.h"
+#include "platform/ui/Image.h"
 
 #include <QFontMetrics>
 

@@ -4,8 +4,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "platform/system/Exceptions.h"
 #include "platform/graphics/JPEG.h"
+#include "platform/system/Exceptions.h"
 
 TColor HSVToColor(const THSVColor& hsv) {
     // Negative hues are folded into 0..359 so they still land in a sector.
@@ -31,7 +31,8 @@ TColor HSVToColor(const THSVColor& hsv) {
 
 TColor InvertColor(TColor color) {
     const TColor rgb = ColorToRGB(color);
-    return TColor((rgb & TColor(0xFF000000u)) | RGBColor(255 - GetRValue(rgb), 255 - GetGValue(rgb), 255 - GetBValue(rgb)));
+    return TColor((rgb & TColor(0xFF000000u)) |
+                  RGBColor(255 - GetRValue(rgb), 255 - GetGValue(rgb), 255 - GetBValue(rgb)));
 }
 
 TPixelFormat BitsToPixelFormat(int bits) {

@@ -9,7 +9,7 @@
 #include "platform/graphics/Graphics.h"
 
 struct THSVColor {
-    std::int32_t Hue;        // degrees
+    std::int32_t Hue;         // degrees
     std::uint8_t Saturation;  // 0..255
     std::uint8_t Value;       // 0..255
 };

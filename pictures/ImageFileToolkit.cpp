@@ -1,8 +1,8 @@
 #include "pictures/ImageFileToolkit.h"
 
+#include "platform/graphics/Graphics.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/Exceptions.h"
-#include "platform/graphics/Graphics.h"
 
 #include <QFile>
 
@@ -135,8 +135,7 @@ void TImageFileToolkit::ConvertBits(const std::uint8_t* src, std::uint8_t* dst, 
         case 8:
             if (count > 0) std::memcpy(dst, src, count);
             break;
-        default:
-            break;
+        default: break;
         }
         return;
     }
@@ -163,8 +162,7 @@ void TImageFileToolkit::ConvertBits(const std::uint8_t* src, std::uint8_t* dst, 
     case 24:
         if (count > 0) std::memcpy(dst, src, count * 3);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -190,9 +188,7 @@ void TImageFileToolkit::Make332Palette() {
                                                     std::uint8_t(16 * b + 15)};
 }
 
-void TImageFileToolkit::SetMonoPalette(TBitmap& bitmap) {
-    bitmap.SetPalette({qRgb(0, 0, 0), qRgb(255, 255, 255)});
-}
+void TImageFileToolkit::SetMonoPalette(TBitmap& bitmap) { bitmap.SetPalette({qRgb(0, 0, 0), qRgb(255, 255, 255)}); }
 
 void TImageFileToolkit::SetTablePalette(TBitmap& bitmap) const {
     QList<QRgb> palette;
@@ -212,8 +208,7 @@ void TImageFileToolkit::GetPaletteTable(const QList<QRgb>& palette, TPaletteTabl
 
 // ---------------------------------------------------------------- writing
 
-TOutputFile::TOutputFile(const QString& fileName)
-    : FFileName(fileName), FFile(std::make_unique<AtomicFile>(fileName)) {
+TOutputFile::TOutputFile(const QString& fileName) : FFileName(fileName), FFile(std::make_unique<AtomicFile>(fileName)) {
     if (!FFile->Open()) RaiseFileError(FFile->Error(), CreateText(), fileName);
     FBuffer.reserve(OutputBufferSize);
 }

@@ -1,8 +1,8 @@
 #include "pictures/PCX.h"
 
 #include "pictures/ImageFileToolkit.h"
-#include "platform/system/Exceptions.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/system/Exceptions.h"
 
 #include <algorithm>
 #include <array>
@@ -42,9 +42,8 @@ TPCXLayout LayoutOf(const TPCXHeader& h) {
 }
 
 constexpr TPaletteEntry EGAPalette[16] = {
-    {0, 0, 0},    {0, 0, 32},   {0, 32, 0},   {0, 32, 32},  {32, 0, 0},   {32, 0, 32},
-    {32, 32, 0},  {42, 42, 42}, {21, 21, 21}, {0, 0, 63},   {0, 63, 0},   {0, 63, 63},
-    {63, 0, 0},   {63, 0, 63},  {63, 63, 0},  {63, 63, 63},
+    {0, 0, 0},    {0, 0, 32}, {0, 32, 0}, {0, 32, 32}, {32, 0, 0}, {32, 0, 32}, {32, 32, 0}, {42, 42, 42},
+    {21, 21, 21}, {0, 0, 63}, {0, 63, 0}, {0, 63, 63}, {63, 0, 0}, {63, 0, 63}, {63, 63, 0}, {63, 63, 63},
 };
 
 std::uint8_t ScaleTo6Bit(std::uint8_t v) { return std::uint8_t(v >> 2); }
@@ -81,7 +80,12 @@ bool ReadPCXHeader(TImageFileToolkit& tk, TPCXHeader& h) {
     h.PaletteInfo = tk.BufReadWord();
     for (int i = 0; i < 58; ++i) tk.BufReadByte();
     switch (h.BitsPerPixel) {
-    case 1: case 4: case 8: case 16: case 24: case 32: break;
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32: break;
     default: return false;
     }
     // A plane line too short for the width cannot be decoded soundly: such
@@ -331,8 +335,7 @@ bool LoadPCX(const QString& fileName, TBitmap& bitmap) {
             }
             break;
         }
-        case TPCXLayout::None:
-            break;
+        case TPCXLayout::None: break;
         }
     }
     return true;

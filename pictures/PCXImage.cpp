@@ -30,8 +30,7 @@ void TPCXImage::LoadFromFile(const QString& fileName) {
 
 void TPCXImage::SaveToFile(const QString& fileName) {
     // A device bitmap is written as the depth of the screen it stands for.
-    const TPixelFormat format =
-        PixelFormat() == pfDevice ? BitsToPixelFormat(PixelFormatToBits(*this)) : PixelFormat();
+    const TPixelFormat format = PixelFormat() == pfDevice ? BitsToPixelFormat(PixelFormatToBits(*this)) : PixelFormat();
     switch (format) {
     case pf8bit:
     case pf24bit:
@@ -55,8 +54,7 @@ void TPCXImage::SaveToFile(const QString& fileName) {
         SavePCX(fileName, copy, pcx256Colors);
         break;
     }
-    default:
-        throw Exception(QStringLiteral("Kann PCX nicht speichern: Unbekannte Farbtiefe"));
+    default: throw Exception(QStringLiteral("Kann PCX nicht speichern: Unbekannte Farbtiefe"));
     }
 }
 

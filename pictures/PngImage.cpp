@@ -329,9 +329,7 @@ void TPngGraphic::LoadFromStream(QIODevice&) {
     throw Exception(QStringLiteral("Cannot load a TPngGraphic from a Stream"));
 }
 
-void TPngGraphic::SaveToStream(QIODevice&) {
-    throw Exception(QStringLiteral("Cannot save a TPngGraphic to a Stream"));
-}
+void TPngGraphic::SaveToStream(QIODevice&) { throw Exception(QStringLiteral("Cannot save a TPngGraphic to a Stream")); }
 
 void TPngGraphic::Assign(const TGraphic& source) {
     const auto* png = dynamic_cast<const TPngGraphic*>(&source);

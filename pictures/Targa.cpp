@@ -1,8 +1,8 @@
 #include "pictures/Targa.h"
 
 #include "pictures/ImageFileToolkit.h"
-#include "platform/system/Exceptions.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/system/Exceptions.h"
 
 #include <algorithm>
 #include <array>
@@ -28,8 +28,8 @@ std::array<std::uint8_t, TGAExtensionSize + TGAFooterSize> TGAExtensionAndFooter
     out[0] = std::uint8_t(TGAExtensionSize & 0xFF);
     out[1] = std::uint8_t(TGAExtensionSize >> 8);
     std::memcpy(out.data() + 43, TGAIdentification, TGAIdentificationSize - 1);  // first comment line
-    std::memcpy(out.data() + 426, "Lumivex", 7);                                  // software ID
-    out[467] = 200 & 0xFF;                                                        // version 2.00
+    std::memcpy(out.data() + 426, "Lumivex", 7);                                 // software ID
+    out[467] = 200 & 0xFF;                                                       // version 2.00
     out[469] = ' ';
     std::uint8_t* footer = out.data() + TGAExtensionSize;
     if (extensionOffset <= 0xFFFFFFFFu)
@@ -92,11 +92,21 @@ bool TTGAReader::ReadHeader() {
     H.PixelDepth = raw[16];
     H.Descriptor = raw[17];
     switch (H.ImageType) {
-    case 1: case 2: case 3: case 9: case 10: case 11: break;
+    case 1:
+    case 2:
+    case 3:
+    case 9:
+    case 10:
+    case 11: break;
     default: return false;
     }
     switch (H.PixelDepth) {
-    case 1: case 4: case 8: case 16: case 24: case 32: break;
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32: break;
     default: return false;
     }
     if (std::size_t(H.Width) * 3 > MaxRowBytes) return false;
@@ -149,9 +159,7 @@ bool TTGAReader::ReadHeader() {
 void TTGAReader::ReadValues(std::uint8_t* dst, std::size_t n) {
     switch (H.PixelDepth) {
     case 1:
-    case 8:
-        Tk.BufReadBlock(dst, std::uint16_t(n));
-        break;
+    case 8: Tk.BufReadBlock(dst, std::uint16_t(n)); break;
     case 16:
         for (std::size_t i = 0; i < n; ++i, dst += 3) {
             if (Grey) {
@@ -169,9 +177,7 @@ void TTGAReader::ReadValues(std::uint8_t* dst, std::size_t n) {
             }
         }
         break;
-    case 24:
-        Tk.BufReadBlock(dst, std::uint16_t(n * 3));
-        break;
+    case 24: Tk.BufReadBlock(dst, std::uint16_t(n * 3)); break;
     case 32:
         for (std::size_t i = 0; i < n; ++i, dst += 3) {
             dst[0] = Tk.BufReadByte();
@@ -180,8 +186,7 @@ void TTGAReader::ReadValues(std::uint8_t* dst, std::size_t n) {
             Tk.BufReadByte();
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -6,8 +6,8 @@
 #include <QTranslator>
 
 #include "core/Tools.h"
-#include "platform/system/Application.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/system/Application.h"
 #include "player/PlayerShow.h"
 
 int main(int argc, char** argv) {

@@ -8,12 +8,12 @@
 #include "core/Setup.h"
 #include "core/Speed.h"
 #include "core/Tools.h"
-#include "platform/system/Application.h"
-#include "platform/ui/MainForm.h"
-#include "platform/ui/Dialogs.h"
-#include "platform/system/Exceptions.h"
-#include "platform/ui/Image.h"
 #include "platform/devices/MediaPlayer.h"
+#include "platform/system/Application.h"
+#include "platform/system/Exceptions.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/MainForm.h"
 #include "platform/ui/OpenDialog.h"
 #include "player/PlayerAbout.h"
 
@@ -75,9 +75,12 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == FWindow && (event->type() == QEvent::Close || event->type() == QEvent::Hide)) {
             if (event->type() == QEvent::Close) Closed = true;
-            QMetaObject::invokeMethod(this, [this] {
-                if (!FWindow || !FWindow->isVisible()) QCoreApplication::quit();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (!FWindow || !FWindow->isVisible()) QCoreApplication::quit();
+                },
+                Qt::QueuedConnection);
         }
         return false;
     }

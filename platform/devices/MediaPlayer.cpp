@@ -44,8 +44,7 @@ void FluidLog(int level, const char* message, void*) {
 
 void SilenceFluidSynth() {
     static const bool done = [] {
-        for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
-            fluid_set_log_function(level, FluidLog, nullptr);
+        for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) fluid_set_log_function(level, FluidLog, nullptr);
         return true;
     }();
     (void)done;
@@ -70,8 +69,7 @@ public:
         if (!FOutputFile.isEmpty())
             fluid_settings_setstr(FSettings, "audio.file.name", QFile::encodeName(FOutputFile).constData());
         for (const QString& driver : FDrivers) {
-            if (fluid_settings_setstr(FSettings, "audio.driver", driver.toUtf8().constData()) == FLUID_FAILED)
-                continue;
+            if (fluid_settings_setstr(FSettings, "audio.driver", driver.toUtf8().constData()) == FLUID_FAILED) continue;
             FDriver = new_fluid_audio_driver(FSettings, FSynth);
             if (FDriver) break;
         }
@@ -227,8 +225,7 @@ void TMediaPlayer::CheckOpen() const {
 void TMediaPlayer::Open() {
     if (FBackEnd) Close();
     if (FFileName.isEmpty()) throw EMCIDeviceError(QStringLiteral("Es ist keine Musikdatei angegeben."));
-    const bool sequencer =
-        FDeviceType == dtSequencer || (FDeviceType == dtAutoSelect && IsMidiExtension(FFileName));
+    const bool sequencer = FDeviceType == dtSequencer || (FDeviceType == dtAutoSelect && IsMidiExtension(FFileName));
     if (!sequencer)
         throw EMCIDeviceError(
             QStringLiteral("Für die Datei „%1“ steht kein Wiedergabegerät zur Verfügung.").arg(FFileName));
@@ -239,8 +236,7 @@ void TMediaPlayer::Open() {
         throw EMCIDeviceError(QStringLiteral("Die Musikdatei „%1“ ist zu groß.").arg(FFileName));
     const QByteArray midi = MidiFile::ExtractMidiData(file.read(MaxMusicFileSize));
     if (midi.isEmpty())
-        throw EMCIDeviceError(
-            QStringLiteral("Die Datei „%1“ ist keine MIDI-Datei oder beschädigt.").arg(FFileName));
+        throw EMCIDeviceError(QStringLiteral("Die Datei „%1“ ist keine MIDI-Datei oder beschädigt.").arg(FFileName));
     auto backEnd = FFactory(SoundFontFile());
     if (!backEnd) throw EMCIDeviceError(QStringLiteral("Für die Musikwiedergabe ist kein Gerät verfügbar."));
     backEnd->Open(midi);

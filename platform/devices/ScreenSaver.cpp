@@ -29,8 +29,7 @@ bool Registered(const QDBusConnection& connection, const QString& service) {
 }
 }  // namespace
 
-TScreenSaverInhibitor::TScreenSaverInhibitor(const QString& reason)
-    : FConnection(QDBusConnection::sessionBus()) {
+TScreenSaverInhibitor::TScreenSaverInhibitor(const QString& reason) : FConnection(QDBusConnection::sessionBus()) {
     Inhibit(reason);
 }
 
@@ -41,8 +40,8 @@ TScreenSaverInhibitor::TScreenSaverInhibitor(const QDBusConnection& connection, 
 
 void TScreenSaverInhibitor::Inhibit(const QString& reason) {
     if (Registered(FConnection, ScreenSaverService)) {
-        QDBusMessage call =
-            QDBusMessage::createMethodCall(ScreenSaverService, ScreenSaverPath, ScreenSaverService, QStringLiteral("Inhibit"));
+        QDBusMessage call = QDBusMessage::createMethodCall(ScreenSaverService, ScreenSaverPath, ScreenSaverService,
+                                                           QStringLiteral("Inhibit"));
         call << ApplicationName() << reason;
         const QDBusReply<uint> reply = FConnection.call(call, QDBus::Block, CallTimeout);
         if (reply.isValid()) {
@@ -73,8 +72,8 @@ TScreenSaverInhibitor::~TScreenSaverInhibitor() {
         call << FCookie;
     } else if (FMethod == imPortal) {
         // The inhibition lasts as long as its request handle.
-        call = QDBusMessage::createMethodCall(PortalService, FRequestPath, QStringLiteral("org.freedesktop.portal.Request"),
-                                              QStringLiteral("Close"));
+        call = QDBusMessage::createMethodCall(
+            PortalService, FRequestPath, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Close"));
     } else {
         return;
     }

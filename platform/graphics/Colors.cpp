@@ -55,29 +55,23 @@ TColor Rgb(const QColor& c) { return RGBColor(c.red(), c.green(), c.blue()); }
 }  // namespace
 
 TColor ColorToRGB(TColor color) {
-    if (!IsSystemColor(color))
-        return color;
+    if (!IsSystemColor(color)) return color;
     const unsigned index = std::uint32_t(color) & 0xFFu;
-    if (index >= SystemColors.size())
-        return clBlack;  // an unknown system colour, as the system answers it
+    if (index >= SystemColors.size()) return clBlack;  // an unknown system colour, as the system answers it
     const SystemColor& s = SystemColors[index];
     return Rgb(QGuiApplication::palette().color(s.group, s.role));
 }
 
 QColor ToQColor(TColor color) {
-    if (color == clNone)
-        return QColor(Qt::transparent);
-    if (color == clDefault)
-        return QGuiApplication::palette().color(QPalette::Active, QPalette::Window);
+    if (color == clNone) return QColor(Qt::transparent);
+    if (color == clDefault) return QGuiApplication::palette().color(QPalette::Active, QPalette::Window);
     // Palette-index and palette-relative forms carry their RGB in the low bytes.
     const TColor rgb = ColorToRGB(color);
     return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
 }
 
 TColor FromQColor(const QColor& color) {
-    if (!color.isValid())
-        return clDefault;
-    if (color.alpha() == 0)
-        return clNone;
+    if (!color.isValid()) return clDefault;
+    if (color.alpha() == 0) return clNone;
     return Rgb(color.toRgb());
 }

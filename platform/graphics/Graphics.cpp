@@ -1,7 +1,7 @@
 #include "platform/graphics/Graphics.h"
 
-#include "platform/system/Exceptions.h"
 #include "platform/graphics/PictureClasses.h"
+#include "platform/system/Exceptions.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -95,12 +95,8 @@ std::vector<TPicture::FileFormat>& Registry() {
     return formats;
 }
 
-quint16 Le16(const QByteArray& b, int at) {
-    return quint16(quint8(b[at]) | (quint8(b[at + 1]) << 8));
-}
-quint32 Le32(const QByteArray& b, int at) {
-    return quint32(Le16(b, at)) | (quint32(Le16(b, at + 2)) << 16);
-}
+quint16 Le16(const QByteArray& b, int at) { return quint16(quint8(b[at]) | (quint8(b[at + 1]) << 8)); }
+quint32 Le32(const QByteArray& b, int at) { return quint32(Le16(b, at)) | (quint32(Le16(b, at + 2)) << 16); }
 
 QString InvalidBitmapText() { return QStringLiteral("Bitmap ist ungültig"); }
 
@@ -283,7 +279,9 @@ void TCanvas::DrawImage(const QRect& target, const QImage& image, const QRect& s
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
-void TCanvas::DrawImage(int x, int y, const QImage& image) { DrawImage(QRect(QPoint(x, y), image.size()), image, image.rect()); }
+void TCanvas::DrawImage(int x, int y, const QImage& image) {
+    DrawImage(QRect(QPoint(x, y), image.size()), image, image.rect());
+}
 
 QImage TCanvas::Snapshot(const QRect& rect) {
     if (FOwner) {
@@ -355,8 +353,7 @@ void TGraphic::SaveToFile(const QString& fileName) {
     if (!file.open(QIODevice::WriteOnly))
         throw EInOutError(EACCES, QStringLiteral("Datei %1 kann nicht erstellt werden.").arg(fileName));
     SaveToStream(file);
-    if (!file.commit())
-        throw EInOutError(EIO, QStringLiteral("Fehler beim Schreiben der Datei %1.").arg(fileName));
+    if (!file.commit()) throw EInOutError(EIO, QStringLiteral("Fehler beim Schreiben der Datei %1.").arg(fileName));
 }
 
 void TGraphic::Assign(const TGraphic& source) {
@@ -417,14 +414,23 @@ void TBitmap::Allocate(int width, int height, TPixelFormat format, bool white) {
             const QList<QRgb> pal = FPalette.isEmpty() ? DefaultPalette(format) : FPalette;
             const int idx = NearestIndex(pal, qRgb(255, 255, 255));
             std::uint8_t fill = 0;
-            if (format == pf8bit) fill = std::uint8_t(idx);
-            else if (format == pf4bit) fill = std::uint8_t((idx << 4) | idx);
-            else fill = idx ? 0xFF : 0x00;
+            if (format == pf8bit)
+                fill = std::uint8_t(idx);
+            else if (format == pf4bit)
+                fill = std::uint8_t((idx << 4) | idx);
+            else
+                fill = idx ? 0xFF : 0x00;
             std::fill(bits.begin(), bits.end(), fill);
         } else if (format == pf15bit) {
-            for (std::size_t i = 0; i + 1 < bits.size(); i += 2) { bits[i] = 0xFF; bits[i + 1] = 0x7F; }
+            for (std::size_t i = 0; i + 1 < bits.size(); i += 2) {
+                bits[i] = 0xFF;
+                bits[i + 1] = 0x7F;
+            }
         } else if (format == pf32bit || format == pfDevice || format == pfCustom) {
-            for (std::size_t i = 0; i + 3 < bits.size(); i += 4) { bits[i] = bits[i + 1] = bits[i + 2] = 0xFF; bits[i + 3] = 0; }
+            for (std::size_t i = 0; i + 3 < bits.size(); i += 4) {
+                bits[i] = bits[i + 1] = bits[i + 2] = 0xFF;
+                bits[i + 3] = 0;
+            }
         } else {
             std::fill(bits.begin(), bits.end(), 0xFF);
         }
@@ -445,10 +451,12 @@ void TBitmap::SetSize(int width, int height) {
     TBitmap old(*this);
     Allocate(width, height, FFormat, true);
     const int rows = std::min(FHeight, old.FHeight);
-    const int bytes = std::min(old.FStride, int((std::int64_t(std::min(FWidth, old.FWidth)) * BitsOf(FFormat) + 7) / 8));
+    const int bytes =
+        std::min(old.FStride, int((std::int64_t(std::min(FWidth, old.FWidth)) * BitsOf(FFormat) + 7) / 8));
     if (bytes <= 0) return;
     for (int y = 0; y < rows; ++y)
-        std::memcpy(FBits.data() + std::size_t(y) * FStride, old.FBits.data() + std::size_t(y) * old.FStride, std::size_t(bytes));
+        std::memcpy(FBits.data() + std::size_t(y) * FStride, old.FBits.data() + std::size_t(y) * old.FStride,
+                    std::size_t(bytes));
 }
 
 void TBitmap::SetPixelFormat(TPixelFormat format) {
@@ -522,9 +530,7 @@ QImage TBitmap::ToQImage() const {
         out = QImage(FBits.data(), FWidth, FHeight, FStride, QImage::Format_Indexed8).copy();
         out.setColorTable(Padded256(FPalette));
         break;
-    default:
-        out = QImage(FBits.data(), FWidth, FHeight, FStride, ViewFormat(FFormat)).copy();
-        break;
+    default: out = QImage(FBits.data(), FWidth, FHeight, FStride, ViewFormat(FFormat)).copy(); break;
     }
     SetDpi(out);
     return out;
@@ -662,8 +668,14 @@ void TBitmap::SaveToStream(QIODevice& stream) {
     const quint32 imageSize = quint32(FStride) * quint32(FHeight);
     QByteArray out;
     out.reserve(int(offBits + imageSize));
-    auto put16 = [&](quint32 v) { out.append(char(v & 0xFF)); out.append(char((v >> 8) & 0xFF)); };
-    auto put32 = [&](quint32 v) { put16(v & 0xFFFF); put16(v >> 16); };
+    auto put16 = [&](quint32 v) {
+        out.append(char(v & 0xFF));
+        out.append(char((v >> 8) & 0xFF));
+    };
+    auto put32 = [&](quint32 v) {
+        put16(v & 0xFFFF);
+        put16(v >> 16);
+    };
     out.append("BM", 2);
     put32(offBits + imageSize);
     put32(0);
@@ -679,7 +691,11 @@ void TBitmap::SaveToStream(QIODevice& stream) {
     put32(DotsPerMeter96);
     put32(quint32(paletteEntries));
     put32(0);
-    if (bitfields) { put32(0xF800); put32(0x07E0); put32(0x001F); }
+    if (bitfields) {
+        put32(0xF800);
+        put32(0x07E0);
+        put32(0x001F);
+    }
     for (int i = 0; i < paletteEntries; ++i) {
         const QRgb c = i < FPalette.size() ? FPalette[i] : qRgb(0, 0, 0);
         out.append(char(qBlue(c)));
@@ -687,7 +703,8 @@ void TBitmap::SaveToStream(QIODevice& stream) {
         out.append(char(qRed(c)));
         out.append(char(0));
     }
-    for (int y = FHeight - 1; y >= 0; --y) out.append(reinterpret_cast<const char*>(FBits.data()) + std::size_t(y) * FStride, FStride);
+    for (int y = FHeight - 1; y >= 0; --y)
+        out.append(reinterpret_cast<const char*>(FBits.data()) + std::size_t(y) * FStride, FStride);
     if (stream.write(out) != out.size()) throw EInOutError(EIO, QStringLiteral("Fehler beim Schreiben der Bitmap."));
 }
 
@@ -719,15 +736,14 @@ void TPicture::SaveToFile(const QString& fileName) {
     if (FGraphic) FGraphic->SaveToFile(fileName);
 }
 
-void TPicture::Assign(const TPicture& source) {
-    FGraphic = source.FGraphic ? source.FGraphic->Clone() : nullptr;
-}
+void TPicture::Assign(const TPicture& source) { FGraphic = source.FGraphic ? source.FGraphic->Clone() : nullptr; }
 
 void TPicture::RegisterFileFormat(const QString& extension, const QString& description, const QString& className,
                                   Factory create) {
     auto& reg = Registry();
     const QString ext = extension.toLower();
-    reg.erase(std::remove_if(reg.begin(), reg.end(), [&](const FileFormat& f) { return f.Extension == ext; }), reg.end());
+    reg.erase(std::remove_if(reg.begin(), reg.end(), [&](const FileFormat& f) { return f.Extension == ext; }),
+              reg.end());
     reg.push_back(FileFormat{ext, description, className, std::move(create)});
 }
 

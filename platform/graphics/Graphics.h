@@ -65,11 +65,11 @@ public:
 
     QSize Size() const;
 
-    void FillRect(const QRect& rect);                  // brush, no outline
-    void Rectangle(const QRect& rect);                 // pen outline, brush inside
+    void FillRect(const QRect& rect);   // brush, no outline
+    void Rectangle(const QRect& rect);  // pen outline, brush inside
     void MoveTo(int x, int y);
-    void LineTo(int x, int y);                         // excludes the end point, as GDI does
-    void TextOut(int x, int y, const QString& text);   // brush behind unless bsClear
+    void LineTo(int x, int y);                        // excludes the end point, as GDI does
+    void TextOut(int x, int y, const QString& text);  // brush behind unless bsClear
     int TextWidth(const QString& text) const;
     int TextHeight(const QString& text) const;
     // Draws text into rect with Qt alignment/word-wrap flags; returns the used
@@ -222,7 +222,7 @@ class TPicture {
 public:
     using Factory = std::function<std::unique_ptr<TGraphic>()>;
     struct FileFormat {
-        QString Extension;    // lower case, no dot
+        QString Extension;  // lower case, no dot
         QString Description;
         QString ClassName;
         Factory Create;
@@ -244,8 +244,8 @@ public:
     void SaveToFile(const QString& fileName);
     void Assign(const TPicture& source);
 
-    static void RegisterFileFormat(const QString& extension, const QString& description,
-                                   const QString& className, Factory create);
+    static void RegisterFileFormat(const QString& extension, const QString& description, const QString& className,
+                                   Factory create);
     // Removes every registration of the class.
     static void UnregisterGraphicClass(const QString& className);
     static const FileFormat* FindFormat(const QString& extension);

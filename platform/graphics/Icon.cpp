@@ -1,7 +1,7 @@
 #include "platform/graphics/Icon.h"
 
-#include "platform/system/Exceptions.h"
 #include "platform/graphics/ReadLimit.h"
+#include "platform/system/Exceptions.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -14,9 +14,7 @@ namespace {
 
 QString InvalidIconText() { return QStringLiteral("Symbol ist ungültig"); }
 
-quint16 Le16(const QByteArray& b, qsizetype at) {
-    return quint16(quint8(b[at]) | (quint8(b[at + 1]) << 8));
-}
+quint16 Le16(const QByteArray& b, qsizetype at) { return quint16(quint8(b[at]) | (quint8(b[at + 1]) << 8)); }
 
 // Bits per pixel of directory entry i as the directory states it (0 when
 // the file is too short), to prefer the richer of two images of one size.

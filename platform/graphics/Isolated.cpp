@@ -2,15 +2,15 @@
 
 #include <QtGlobal>
 
-#include <cerrno>
-#include <chrono>
-#include <csignal>
-#include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 
 // Present only in sanitizer builds; a fuzzer registers its crash report
 // there, which must not fire for a child that dies.
@@ -30,8 +30,7 @@ std::int64_t CurrentAddressSpace() {
 [[noreturn]] void RunChild(const std::function<bool(int)>& work, int fd, std::int64_t addressLimit) {
     // Die quietly: no core file, no crash handler of the parent's making.
     if (&__sanitizer_set_death_callback != nullptr) __sanitizer_set_death_callback(nullptr);
-    for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGPIPE, SIGTERM, SIGINT})
-        std::signal(sig, SIG_DFL);
+    for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGPIPE, SIGTERM, SIGINT}) std::signal(sig, SIG_DFL);
     rlimit none{0, 0};
     setrlimit(RLIMIT_CORE, &none);
     rlimit cpu{20, 25};
@@ -91,7 +90,8 @@ TIsolatedOutcome RunIsolated(const std::function<bool(int fd)>& work, QByteArray
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.TimeoutMs);
     char chunk[65536];
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             outcome = TIsolatedOutcome::TimedOut;
             break;

@@ -9,8 +9,8 @@
 #include <functional>
 
 struct IsolatedLimits {
-    int TimeoutMs = 10000;                            // wall clock, then SIGKILL
-    std::int64_t MaxOutput = 64LL * 1024 * 1024;      // bytes read from the child
+    int TimeoutMs = 10000;                               // wall clock, then SIGKILL
+    std::int64_t MaxOutput = 64LL * 1024 * 1024;         // bytes read from the child
     std::int64_t MaxExtraMemory = 1024LL * 1024 * 1024;  // address space above the parent's
 };
 

@@ -1,7 +1,7 @@
 #include "platform/graphics/JPEG.h"
 
-#include "platform/system/Exceptions.h"
 #include "platform/graphics/ReadLimit.h"
+#include "platform/system/Exceptions.h"
 
 #include <QIODevice>
 
@@ -13,8 +13,8 @@
 #include <exception>
 #include <vector>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 // libjpeg reports fatal errors through error_exit, which must not return.
 // We leave it with longjmp back to the function that called setjmp; those
@@ -97,8 +97,7 @@ bool ReportProgress(Job* job, int percent) noexcept {
 
 void ProgressMonitor(j_common_ptr cinfo) {
     Job* job = reinterpret_cast<ProgressManager*>(cinfo->progress)->job;
-    if (cinfo->is_decompressor &&
-        reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > MaxScans) {
+    if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > MaxScans) {
         job->tooManyScans = true;
         std::longjmp(job->err.jump, 1);
     }
@@ -455,8 +454,7 @@ const TBitmap& TJPEGImage::Bitmap() {
 }
 
 void TJPEGImage::DecodeInto(TBitmap& target) {
-    if (FBitmap && (FData.isEmpty() || FDataFromBitmap ||
-                    (FBitmapScale == FScale && FBitmapGrayscale == FGrayscale))) {
+    if (FBitmap && (FData.isEmpty() || FDataFromBitmap || (FBitmapScale == FScale && FBitmapGrayscale == FGrayscale))) {
         target.TBitmap::Assign(*FBitmap);
         target.SetPixelFormat(pf24bit);
         return;
@@ -516,8 +514,7 @@ void TJPEGImage::JPEGNeeded() {
         source = &converted;
     }
     std::vector<unsigned char*> rows(std::size_t(source->Height()), nullptr);
-    for (int y = 0; y < source->Height(); ++y)
-        rows[std::size_t(y)] = const_cast<unsigned char*>(source->ScanLine(y));
+    for (int y = 0; y < source->Height(); ++y) rows[std::size_t(y)] = const_cast<unsigned char*>(source->ScanLine(y));
 
     EncodeJob job;
     job.owner = this;

@@ -1,9 +1,9 @@
 #include "platform/graphics/Metafile.h"
 
-#include "platform/system/Codec1252.h"
-#include "platform/system/Exceptions.h"
 #include "platform/graphics/Isolated.h"
 #include "platform/graphics/ReadLimit.h"
+#include "platform/system/Codec1252.h"
+#include "platform/system/Exceptions.h"
 
 #include <QFileInfo>
 #include <QIODevice>
@@ -42,9 +42,7 @@ QString InvalidMetafileText() { return QStringLiteral("Metadatei ist ungültig")
 
 [[noreturn]] void Invalid() { throw EInvalidGraphic(InvalidMetafileText()); }
 
-quint16 Le16(const QByteArray& b, qsizetype at) {
-    return quint16(quint8(b[at]) | (quint8(b[at + 1]) << 8));
-}
+quint16 Le16(const QByteArray& b, qsizetype at) { return quint16(quint8(b[at]) | (quint8(b[at + 1]) << 8)); }
 quint32 Le32(const QByteArray& b, qsizetype at) { return quint32(Le16(b, at)) | (quint32(Le16(b, at + 2)) << 16); }
 qint16 SignedLe16(const QByteArray& b, qsizetype at) { return qint16(Le16(b, at)); }
 qint32 SignedLe32(const QByteArray& b, qsizetype at) { return qint32(Le32(b, at)); }
@@ -70,9 +68,7 @@ qint64 MulDiv(qint64 a, qint64 b, qint64 c) {
     return static_cast<qint64>(q < 0 ? q - 0.5L : q + 0.5L);
 }
 
-bool IsEmf(const QByteArray& d) {
-    return d.size() >= 88 && Le32(d, 0) == EmrHeader && Le32(d, 40) == EmfSignature;
-}
+bool IsEmf(const QByteArray& d) { return d.size() >= 88 && Le32(d, 0) == EmrHeader && Le32(d, 40) == EmfSignature; }
 
 bool IsPlaceable(const QByteArray& d) { return d.size() >= 22 && Le32(d, 0) == PlaceableKey; }
 
@@ -139,11 +135,11 @@ bool SaneDib(const QByteArray& d, qsizetype header, qsizetype headerEnd, qsizety
 // parameters), or -1 for records without one.
 qsizetype WmfDibOffset(quint16 function, quint32 words) {
     switch (function) {
-    case 0x0142: return 6 + 4;    // DIBCREATEPATTERNBRUSH
-    case 0x0F43: return 6 + 22;   // STRETCHDIB
+    case 0x0142: return 6 + 4;                     // DIBCREATEPATTERNBRUSH
+    case 0x0F43: return 6 + 22;                    // STRETCHDIB
     case 0x0B41: return words > 14 ? 6 + 20 : -1;  // DIBSTRETCHBLT
     case 0x0940: return words > 12 ? 6 + 16 : -1;  // DIBBITBLT
-    case 0x0D33: return 6 + 18;   // SETDIBTODEV
+    case 0x0D33: return 6 + 18;                    // SETDIBTODEV
     default: return -1;
     }
 }
@@ -193,9 +189,9 @@ bool EmfBitmapsSane(const QByteArray& d, qsizetype record, quint32 size, quint32
 // ---------------------------------------------------------------- WMF input
 
 struct WmfInput {
-    QByteArray Data;      // what the converter gets
+    QByteArray Data;  // what the converter gets
     bool Placeable = false;
-    int Width = 0;        // from the placeable header, else from the converter
+    int Width = 0;  // from the placeable header, else from the converter
     int Height = 0;
     bool Liberation = false;  // fonts for libwmf's text metrics (see below)
 };
@@ -231,7 +227,8 @@ QByteArray NormalizedWmfRecords(const QByteArray& file, qsizetype start) {
 WmfInput PrepareWmf(const QByteArray& file) {
     WmfInput in;
     if (IsPlaceable(file)) {
-        const int left = SignedLe16(file, 6), top = SignedLe16(file, 8), right = SignedLe16(file, 10), bottom = SignedLe16(file, 12);
+        const int left = SignedLe16(file, 6), top = SignedLe16(file, 8), right = SignedLe16(file, 10),
+                  bottom = SignedLe16(file, 12);
         const int inch = Le16(file, 14);
         if (inch == 0) Invalid();
         in.Placeable = true;
@@ -255,7 +252,7 @@ struct EmfInput {
     QByteArray Data;
     int Width = 0;
     int Height = 0;
-    QRectF Frame;       // the picture's area in device units
+    QRectF Frame;  // the picture's area in device units
     QPointF BoundsOrigin;
 };
 
@@ -329,9 +326,12 @@ QByteArray NormalizedEmfRecords(const QByteArray& file) {
 EmfInput PrepareEmf(const QByteArray& file) {
     EmfInput in;
     in.Data = NormalizedEmfRecords(file);
-    const qint64 bLeft = SignedLe32(file, 8), bTop = SignedLe32(file, 12), bRight = SignedLe32(file, 16), bBottom = SignedLe32(file, 20);
-    const qint64 fLeft = SignedLe32(file, 24), fTop = SignedLe32(file, 28), fRight = SignedLe32(file, 32), fBottom = SignedLe32(file, 36);
-    const qint64 devW = SignedLe32(file, 72), devH = SignedLe32(file, 76), mmW = SignedLe32(file, 80), mmH = SignedLe32(file, 84);
+    const qint64 bLeft = SignedLe32(file, 8), bTop = SignedLe32(file, 12), bRight = SignedLe32(file, 16),
+                 bBottom = SignedLe32(file, 20);
+    const qint64 fLeft = SignedLe32(file, 24), fTop = SignedLe32(file, 28), fRight = SignedLe32(file, 32),
+                 fBottom = SignedLe32(file, 36);
+    const qint64 devW = SignedLe32(file, 72), devH = SignedLe32(file, 76), mmW = SignedLe32(file, 80),
+                 mmH = SignedLe32(file, 84);
     const qint64 frameW = fRight - fLeft, frameH = fBottom - fTop;
     const qint64 boundsW = bRight - bLeft + 1, boundsH = bBottom - bTop + 1;
     const bool deviceKnown = devW > 0 && devH > 0 && mmW > 0 && mmH > 0;
@@ -478,12 +478,18 @@ struct PsFont {
     const char* File;
 };
 constexpr PsFont LiberationFonts[] = {
-    {"Times-Roman", "LiberationSerif-Regular.ttf"},  {"Times-Italic", "LiberationSerif-Italic.ttf"},
-    {"Times-Bold", "LiberationSerif-Bold.ttf"},      {"Times-BoldItalic", "LiberationSerif-BoldItalic.ttf"},
-    {"Helvetica", "LiberationSans-Regular.ttf"},     {"Helvetica-Oblique", "LiberationSans-Italic.ttf"},
-    {"Helvetica-Bold", "LiberationSans-Bold.ttf"},   {"Helvetica-BoldOblique", "LiberationSans-BoldItalic.ttf"},
-    {"Courier", "LiberationMono-Regular.ttf"},       {"Courier-Oblique", "LiberationMono-Italic.ttf"},
-    {"Courier-Bold", "LiberationMono-Bold.ttf"},     {"Courier-BoldOblique", "LiberationMono-BoldItalic.ttf"},
+    {"Times-Roman", "LiberationSerif-Regular.ttf"},
+    {"Times-Italic", "LiberationSerif-Italic.ttf"},
+    {"Times-Bold", "LiberationSerif-Bold.ttf"},
+    {"Times-BoldItalic", "LiberationSerif-BoldItalic.ttf"},
+    {"Helvetica", "LiberationSans-Regular.ttf"},
+    {"Helvetica-Oblique", "LiberationSans-Italic.ttf"},
+    {"Helvetica-Bold", "LiberationSans-Bold.ttf"},
+    {"Helvetica-BoldOblique", "LiberationSans-BoldItalic.ttf"},
+    {"Courier", "LiberationMono-Regular.ttf"},
+    {"Courier-Oblique", "LiberationMono-Italic.ttf"},
+    {"Courier-Bold", "LiberationMono-Bold.ttf"},
+    {"Courier-BoldOblique", "LiberationMono-BoldItalic.ttf"},
     {"Symbol", "DejaVuSans.ttf"},
 };
 
@@ -523,11 +529,11 @@ bool WmfToSvg(int fd, QByteArray data, const WmfInput& in) {
     wmfAPI* API = nullptr;
     if (wmf_api_create(&API, flags, &options) != wmf_E_None || !API) return false;
     static_cast<wmfFunctionReference*>(API->function_reference)->draw_text = SvgDrawText;
-    if (wmf_mem_open(API, reinterpret_cast<unsigned char*>(data.data()), long(data.size())) != wmf_E_None)
-        return false;
+    if (wmf_mem_open(API, reinterpret_cast<unsigned char*>(data.data()), long(data.size())) != wmf_E_None) return false;
     wmfD_Rect bbox;
     if (wmf_scan(API, 0, &bbox) != wmf_E_None) return false;
-    if (!std::isfinite(bbox.TL.x) || !std::isfinite(bbox.TL.y) || !std::isfinite(bbox.BR.x) || !std::isfinite(bbox.BR.y))
+    if (!std::isfinite(bbox.TL.x) || !std::isfinite(bbox.TL.y) || !std::isfinite(bbox.BR.x) ||
+        !std::isfinite(bbox.BR.y))
         return false;
     // A drawing of one line or none has no area; libwmf refuses that.
     if (bbox.BR.x - bbox.TL.x <= 0) {

@@ -24,8 +24,7 @@ State& TheState() {
 }
 
 QString WithSlash(QString dir) {
-    if (!dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
+    if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
     return dir;
 }
 
@@ -51,8 +50,7 @@ QString ErrorText(const std::exception_ptr& error) {
 
 QString Title() {
     const State& s = TheState();
-    if (!s.title.isEmpty())
-        return s.title;
+    if (!s.title.isEmpty()) return s.title;
     // Without a title set, the program's name, as a fresh application has.
     return QCoreApplication::instance() ? QCoreApplication::applicationName() : QString();
 }
@@ -61,10 +59,8 @@ void SetTitle(const QString& title) { TheState().title = title; }
 
 QString ProgramDir() {
     const State& s = TheState();
-    if (!s.programDirOverride.isEmpty())
-        return s.programDirOverride;
-    if (QCoreApplication::instance())
-        return WithSlash(QCoreApplication::applicationDirPath());
+    if (!s.programDirOverride.isEmpty()) return s.programDirOverride;
+    if (QCoreApplication::instance()) return WithSlash(QCoreApplication::applicationDirPath());
     return WithSlash(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath());
 }
 
@@ -76,8 +72,7 @@ QStringList Arguments() { return TheState().arguments; }
 
 void SetArguments(int argc, char** argv) {
     QStringList args;
-    for (int i = 1; i < argc && argv && argv[i]; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+    for (int i = 1; i < argc && argv && argv[i]; ++i) args << QString::fromLocal8Bit(argv[i]);
     TheState().arguments = args;
 }
 
@@ -86,12 +81,10 @@ void SetErrorPresenter(ErrorPresenter presenter) { TheState().presenter = presen
 void ProcessMessages() { QCoreApplication::processEvents(); }
 
 void HandleException(std::exception_ptr error) {
-    if (!error)
-        return;
+    if (!error) return;
     try {
         const QString text = ErrorText(error);
-        if (text.isEmpty())
-            return;
+        if (text.isEmpty()) return;
         if (ErrorPresenter presenter = TheState().presenter)
             presenter(text);
         else

@@ -5,8 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <exception>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <tuple>
 #include <type_traits>
@@ -57,9 +57,8 @@ struct InvocableWithLeading<Fn, Tuple, std::index_sequence<I...>>
 template <std::size_t N, typename Fn, typename Tuple>
 void InvokeLeading(Fn& fn, Tuple& args) {
     if constexpr (InvocableWithLeading<Fn, Tuple, std::make_index_sequence<N>>::value) {
-        [&]<std::size_t... I>(std::index_sequence<I...>) {
-            fn(std::get<I>(std::move(args))...);
-        }(std::make_index_sequence<N>{});
+        [&]<std::size_t... I>(std::index_sequence<I...>) { fn(std::get<I>(std::move(args))...); }
+        (std::make_index_sequence<N>{});
     } else if constexpr (N > 0) {
         InvokeLeading<N - 1>(fn, args);
     } else {

@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -58,30 +58,25 @@ bool AtomicFile::Fail(int error) {
 bool AtomicFile::Open() {
     Discard();
     FError = 0;
-    if (FFileName.isEmpty())
-        return Fail(ENOENT);
+    if (FFileName.isEmpty()) return Fail(ENOENT);
     int error = 0;
-    if (!ResolveTarget(FFileName, FTarget, error))
-        return Fail(error);
+    if (!ResolveTarget(FFileName, FTarget, error)) return Fail(error);
 
     struct stat old {};
     const bool exists = ::stat(Native(FTarget).constData(), &old) == 0;
     if (exists) {
-        if (S_ISDIR(old.st_mode))
-            return Fail(EISDIR);
+        if (S_ISDIR(old.st_mode)) return Fail(EISDIR);
         // Devices and pipes are not files we may replace.
-        if (!S_ISREG(old.st_mode))
-            return Fail(EINVAL);
+        if (!S_ISREG(old.st_mode)) return Fail(EINVAL);
         // A read-only file is not replaced behind its owner's back.
-        if (::access(Native(FTarget).constData(), W_OK) != 0)
-            return Fail(errno);
+        if (::access(Native(FTarget).constData(), W_OK) != 0) return Fail(errno);
     }
 
     const QFileInfo info(FTarget);
-    QByteArray pattern = Native(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    QByteArray pattern =
+        Native(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0)
-        return Fail(errno);
+    if (fd < 0) return Fail(errno);
     FTempPath = QFile::decodeName(pattern);
 
     const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
@@ -114,8 +109,7 @@ bool AtomicFile::IsOpen() const { return FFile && FFile->isOpen(); }
 QFile& AtomicFile::Device() { return *FFile; }
 
 bool AtomicFile::Commit() {
-    if (!IsOpen())
-        return Fail(EBADF);
+    if (!IsOpen()) return Fail(EBADF);
     if (FFile->error() != QFileDevice::NoError || !FFile->flush()) {
         const int e = FFile->error() == QFileDevice::ResourceError ? ENOSPC : EIO;
         Discard();
@@ -163,9 +157,7 @@ void AtomicFile::Discard() {
     }
 }
 
-QString AtomicFile::ErrorString() const {
-    return FError ? QString::fromLocal8Bit(std::strerror(FError)) : QString();
-}
+QString AtomicFile::ErrorString() const { return FError ? QString::fromLocal8Bit(std::strerror(FError)) : QString(); }
 
 bool AtomicFile::WriteFile(const QString& fileName, QByteArrayView data, QString* error) {
     AtomicFile file(fileName);
@@ -175,8 +167,7 @@ bool AtomicFile::WriteFile(const QString& fileName, QByteArrayView data, QString
         file.Device().write(data.data(), data.size());
         ok = file.Commit();
     }
-    if (!ok && error)
-        *error = file.ErrorString();
+    if (!ok && error) *error = file.ErrorString();
     return ok;
 }
 

@@ -10,9 +10,7 @@ namespace {
 
 const QStringList OwnPrefix = {QStringLiteral("Software"), QStringLiteral("Tamo-Software"), QStringLiteral("Lumivex")};
 
-QString Percent(char16_t c) {
-    return u'%' + QString::number(c, 16).toUpper().rightJustified(2, u'0');
-}
+QString Percent(char16_t c) { return u'%' + QString::number(c, 16).toUpper().rightJustified(2, u'0'); }
 
 QString EncodeName(const QString& name) {
     QString out;
@@ -50,8 +48,7 @@ QString Escape(const QString& text) {
 // Reads a quoted, escaped text starting at line[pos] == '"'; pos ends after
 // the closing quote.
 std::optional<QString> Unquote(const QString& line, qsizetype& pos) {
-    if (pos >= line.size() || line[pos] != u'"')
-        return std::nullopt;
+    if (pos >= line.size() || line[pos] != u'"') return std::nullopt;
     QString out;
     for (++pos; pos < line.size(); ++pos) {
         const QChar c = line[pos];
@@ -63,8 +60,7 @@ std::optional<QString> Unquote(const QString& line, qsizetype& pos) {
             out += c;
             continue;
         }
-        if (++pos >= line.size())
-            return std::nullopt;
+        if (++pos >= line.size()) return std::nullopt;
         switch (line[pos].unicode()) {
         case u'n': out += u'\n'; break;
         case u'r': out += u'\r'; break;
@@ -72,8 +68,7 @@ std::optional<QString> Unquote(const QString& line, qsizetype& pos) {
         case u'x': {
             bool ok = false;
             const int v = line.mid(pos + 1, 2).toInt(&ok, 16);
-            if (!ok || pos + 2 >= line.size())
-                return std::nullopt;
+            if (!ok || pos + 2 >= line.size()) return std::nullopt;
             out += QChar(char16_t(v));
             pos += 2;
             break;
@@ -86,8 +81,7 @@ std::optional<QString> Unquote(const QString& line, qsizetype& pos) {
 
 bool ReadFileText(const QString& path, QByteArray& text) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
+    if (!file.open(QIODevice::ReadOnly)) return false;
     text = file.readAll();
     return file.error() == QFileDevice::NoError;
 }
@@ -98,8 +92,7 @@ namespace SettingsStore {
 
 QString Folder() {
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/.config");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + QStringLiteral("/.config");
     return QDir::cleanPath(base) + QStringLiteral("/Tamo-Software/Lumivex/");
 }
 
@@ -128,19 +121,14 @@ bool TRegistry::OpenKey(const QString& keyPath, bool canCreate) {
     CloseKey();
     const QString file = SettingsStore::FileForKey(keyPath);
     // File names longer than the system allows cannot be keys.
-    if (QFile::encodeName(QFileInfo(file).fileName()).size() > 255)
-        return false;
+    if (QFile::encodeName(QFileInfo(file).fileName()).size() > 255) return false;
     QByteArray text;
     if (QFileInfo(file).isFile()) {
-        if (!ReadFileText(file, text))
-            return false;
+        if (!ReadFileText(file, text)) return false;
     } else {
-        if (!canCreate || QFileInfo::exists(file))
-            return false;
-        if (!QDir().mkpath(SettingsStore::Folder()))
-            return false;
-        if (!AtomicFile::WriteFile(file, Format(keyPath, {})))
-            return false;
+        if (!canCreate || QFileInfo::exists(file)) return false;
+        if (!QDir().mkpath(SettingsStore::Folder())) return false;
+        if (!AtomicFile::WriteFile(file, Format(keyPath, {}))) return false;
     }
     FEntries = Parse(text);
     FChanges.clear();
@@ -151,18 +139,15 @@ bool TRegistry::OpenKey(const QString& keyPath, bool canCreate) {
 }
 
 bool TRegistry::CloseKey() {
-    if (!FOpen)
-        return true;
+    if (!FOpen) return true;
     bool ok = true;
     if (!FChanges.empty()) {
         // Merged into the file as it is now, so that another instance's
         // values written meanwhile are kept.
         QByteArray text;
         std::vector<Entry> entries;
-        if (ReadFileText(FFile, text))
-            entries = Parse(text);
-        for (const Change& change : FChanges)
-            Apply(entries, change);
+        if (ReadFileText(FFile, text)) entries = Parse(text);
+        for (const Change& change : FChanges) Apply(entries, change);
         ok = AtomicFile::WriteFile(FFile, Format(FPath, entries));
     }
     FOpen = false;
@@ -179,8 +164,7 @@ bool TRegistry::KeyExists(const QString& keyPath) const {
 
 const TRegistry::Entry* TRegistry::Find(const QString& name) const {
     for (const Entry& e : FEntries)
-        if (e.Name.compare(name, Qt::CaseInsensitive) == 0)
-            return &e;
+        if (e.Name.compare(name, Qt::CaseInsensitive) == 0) return &e;
     return nullptr;
 }
 
@@ -188,50 +172,43 @@ bool TRegistry::ValueExists(const QString& name) const { return FOpen && Find(na
 
 std::optional<std::int32_t> TRegistry::ReadInteger(const QString& name) const {
     const Entry* e = FOpen ? Find(name) : nullptr;
-    if (!e || !std::holds_alternative<std::int32_t>(e->Data))
-        return std::nullopt;
+    if (!e || !std::holds_alternative<std::int32_t>(e->Data)) return std::nullopt;
     return std::get<std::int32_t>(e->Data);
 }
 
 std::optional<bool> TRegistry::ReadBool(const QString& name) const {
     const auto v = ReadInteger(name);
-    if (!v)
-        return std::nullopt;
+    if (!v) return std::nullopt;
     return *v != 0;
 }
 
 std::optional<QString> TRegistry::ReadString(const QString& name) const {
     const Entry* e = FOpen ? Find(name) : nullptr;
-    if (!e || !std::holds_alternative<QString>(e->Data))
-        return std::nullopt;
+    if (!e || !std::holds_alternative<QString>(e->Data)) return std::nullopt;
     return std::get<QString>(e->Data);
 }
 
 QStringList TRegistry::GetValueNames() const {
     QStringList names;
     if (FOpen)
-        for (const Entry& e : FEntries)
-            names << e.Name;
+        for (const Entry& e : FEntries) names << e.Name;
     return names;
 }
 
 void TRegistry::Apply(std::vector<Entry>& entries, const Change& change) {
     for (auto it = entries.begin(); it != entries.end(); ++it) {
-        if (it->Name.compare(change.Name, Qt::CaseInsensitive) != 0)
-            continue;
+        if (it->Name.compare(change.Name, Qt::CaseInsensitive) != 0) continue;
         if (change.Data)
             it->Data = *change.Data;
         else
             entries.erase(it);
         return;
     }
-    if (change.Data)
-        entries.push_back({change.Name, *change.Data});
+    if (change.Data) entries.push_back({change.Name, *change.Data});
 }
 
 bool TRegistry::WriteInteger(const QString& name, std::int32_t value) {
-    if (!FOpen || name.isEmpty())
-        return false;
+    if (!FOpen || name.isEmpty()) return false;
     FChanges.push_back({name, Value(value)});
     Apply(FEntries, FChanges.back());
     return true;
@@ -240,16 +217,14 @@ bool TRegistry::WriteInteger(const QString& name, std::int32_t value) {
 bool TRegistry::WriteBool(const QString& name, bool value) { return WriteInteger(name, value ? 1 : 0); }
 
 bool TRegistry::WriteString(const QString& name, const QString& value) {
-    if (!FOpen || name.isEmpty())
-        return false;
+    if (!FOpen || name.isEmpty()) return false;
     FChanges.push_back({name, Value(value)});
     Apply(FEntries, FChanges.back());
     return true;
 }
 
 bool TRegistry::DeleteValue(const QString& name) {
-    if (!FOpen || !Find(name))
-        return false;
+    if (!FOpen || !Find(name)) return false;
     FChanges.push_back({name, std::nullopt});
     Apply(FEntries, FChanges.back());
     return true;
@@ -257,12 +232,10 @@ bool TRegistry::DeleteValue(const QString& name) {
 
 QByteArray TRegistry::Format(const QString& keyPath, const std::vector<Entry>& entries) {
     QString key = keyPath;
-    while (key.startsWith(u'\\'))
-        key.remove(0, 1);
+    while (key.startsWith(u'\\')) key.remove(0, 1);
     // The header names the key as regedit does; it is never read back.
     for (QChar& c : key)
-        if (c.unicode() < 0x20)
-            c = u'?';
+        if (c.unicode() < 0x20) c = u'?';
     QString text = QStringLiteral("[HKEY_CURRENT_USER\\") + key + QStringLiteral("]\n");
     for (const Entry& e : entries) {
         text += u'"' + Escape(e.Name) + QStringLiteral("\"=");
@@ -279,25 +252,21 @@ std::vector<TRegistry::Entry> TRegistry::Parse(const QByteArray& bytes) {
     std::vector<Entry> entries;
     const QStringList lines = QString::fromUtf8(bytes).split(u'\n');
     for (QString line : lines) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
+        if (line.endsWith(u'\r')) line.chop(1);
         qsizetype pos = 0;
         const auto name = Unquote(line, pos);
-        if (!name || name->isEmpty() || pos >= line.size() || line[pos] != u'=')
-            continue;
+        if (!name || name->isEmpty() || pos >= line.size() || line[pos] != u'=') continue;
         ++pos;
         std::optional<Value> value;
         if (line.mid(pos, 6).compare(u"dword:", Qt::CaseInsensitive) == 0) {
             const QString digits = line.mid(pos + 6).trimmed();
             bool ok = false;
             const std::uint32_t v = digits.toUInt(&ok, 16);
-            if (ok && digits.size() <= 8)
-                value = Value(std::int32_t(v));
+            if (ok && digits.size() <= 8) value = Value(std::int32_t(v));
         } else if (const auto text = Unquote(line, pos); text && line.mid(pos).trimmed().isEmpty()) {
             value = Value(*text);
         }
-        if (!value)
-            continue;
+        if (!value) continue;
         Change change{*name, value};
         Apply(entries, change);
     }

@@ -10,17 +10,14 @@ bool IsAsciiLetter(QChar c) {
 
 // Length of the prefix at the start of name.
 qsizetype PrefixLength(const QString& name) {
-    if (HasDriveLetter(name))
-        return 2;
+    if (HasDriveLetter(name)) return 2;
     // "\\server\share": two separators, a server name, then the share.
     if (name.size() > 2 && IsSeparator(name[0]) && IsSeparator(name[1]) && !IsSeparator(name[2])) {
         qsizetype i = 2;
-        while (i < name.size() && !IsSeparator(name[i]))
-            ++i;
+        while (i < name.size() && !IsSeparator(name[i])) ++i;
         if (i < name.size()) {
             ++i;
-            while (i < name.size() && !IsSeparator(name[i]))
-                ++i;
+            while (i < name.size() && !IsSeparator(name[i])) ++i;
         }
         return i;
     }
@@ -31,8 +28,7 @@ qsizetype PrefixLength(const QString& name) {
 qsizetype BareStart(const QString& name) {
     const qsizetype prefix = PrefixLength(name);
     for (qsizetype i = name.size() - 1; i >= prefix; --i)
-        if (IsSeparator(name[i]))
-            return i + 1;
+        if (IsSeparator(name[i])) return i + 1;
     return prefix;
 }
 
@@ -40,9 +36,7 @@ qsizetype BareStart(const QString& name) {
 
 bool IsSeparator(QChar c) { return c == u'\\' || c == u'/'; }
 
-bool HasDriveLetter(const QString& name) {
-    return name.size() >= 2 && name[1] == u':' && IsAsciiLetter(name[0]);
-}
+bool HasDriveLetter(const QString& name) { return name.size() >= 2 && name[1] == u':' && IsAsciiLetter(name[0]); }
 
 QString Prefix(const QString& name) { return name.left(PrefixLength(name)); }
 
@@ -52,8 +46,7 @@ Parts Split(const QString& name) {
     parts.Prefix = name.left(prefix);
     qsizetype rest = prefix;
     parts.Rooted = rest < name.size() && IsSeparator(name[rest]);
-    while (rest < name.size() && IsSeparator(name[rest]))
-        ++rest;
+    while (rest < name.size() && IsSeparator(name[rest])) ++rest;
     parts.Relative = name.mid(rest);
     parts.BareName = BareName(name);
     return parts;

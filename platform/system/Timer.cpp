@@ -20,8 +20,7 @@ void TTimer::SetInterval(int milliseconds) {
 }
 
 void TTimer::SetEnabled(bool enabled) {
-    if (enabled == FEnabled)
-        return;
+    if (enabled == FEnabled) return;
     FEnabled = enabled;
     Update();
 }
@@ -32,19 +31,16 @@ int TTimer::RemainingTime() const { return FTimer->remainingTime(); }
 
 void TTimer::Update() {
     FTimer->stop();
-    if (FEnabled && FInterval > 0)
-        FTimer->start(FInterval);
+    if (FEnabled && FInterval > 0) FTimer->start(FInterval);
 }
 
 void TTimer::Tick() {
-    if (FInTick || !OnTimer)
-        return;
+    if (FInTick || !OnTimer) return;
     FInTick = true;
     // The handler may free the timer (a form closing itself): run a copy and
     // touch no member afterwards unless the timer still exists.
     const std::function<void()> handler = OnTimer;
     QPointer<TTimer> alive(this);
     Guarded([&handler] { handler(); });
-    if (alive)
-        FInTick = false;
+    if (alive) FInTick = false;
 }

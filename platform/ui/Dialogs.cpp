@@ -15,8 +15,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cstdio>
 #include <array>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -76,12 +76,9 @@ QString DisplayText(const QString& text) {
 }
 
 QWidget* BoxParent() {
-    if (HasParentOverride)
-        return ParentOverride().data();
-    if (QWidget* modal = QApplication::activeModalWidget())
-        return modal;
-    if (QWidget* active = QApplication::activeWindow())
-        return active;
+    if (HasParentOverride) return ParentOverride().data();
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    if (QWidget* active = QApplication::activeWindow()) return active;
     return Application::MainForm();
 }
 
@@ -130,23 +127,21 @@ public:
         // As wide as the text needs, wrapped at half the screen.
         const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
         const int maxWidth = screen ? std::max(200, screen->availableGeometry().width() / 2) : 640;
-        const QRect need = QFontMetrics(message->font())
-                               .boundingRect(QRect(0, 0, maxWidth, 100000), Qt::TextWordWrap | Qt::TextExpandTabs,
-                                             message->text());
+        const QRect need =
+            QFontMetrics(message->font())
+                .boundingRect(QRect(0, 0, maxWidth, 100000), Qt::TextWordWrap | Qt::TextExpandTabs, message->text());
         message->setMinimumWidth(std::min(maxWidth, need.width() + 2));
         top->addWidget(message, 1);
 
         auto* row = new QHBoxLayout;
         row->addStretch(1);
         TMsgDlgButtons buttons = r.buttons;
-        if (!(buttons & ~TMsgDlgButtons(mbHelp)))
-            buttons |= mbOK;  // a box nobody can close would hang the program
+        if (!(buttons & ~TMsgDlgButtons(mbHelp))) buttons |= mbOK;  // a box nobody can close would hang the program
         FEscapeResult = EscapeResult(buttons);
         const TMsgDlgBtn defaultButton = DefaultButton(buttons);
         std::vector<QPushButton*> made;
         for (const ButtonInfo& info : Buttons) {
-            if (!(buttons & info.button))
-                continue;
+            if (!(buttons & info.button)) continue;
             auto* b = new QPushButton(QString::fromUtf8(info.caption));
             b->setObjectName(QString::fromLatin1(info.name));
             if (info.button == mbHelp) {
@@ -166,10 +161,8 @@ public:
         row->addStretch(1);
         // All buttons as wide as the widest, as the boxes of the class library.
         int width = 75;
-        for (QPushButton* b : made)
-            width = std::max(width, b->sizeHint().width());
-        for (QPushButton* b : made)
-            b->setMinimumWidth(width);
+        for (QPushButton* b : made) width = std::max(width, b->sizeHint().width());
+        for (QPushButton* b : made) b->setMinimumWidth(width);
 
         auto* layout = new QVBoxLayout(this);
         layout->addLayout(top);
@@ -180,8 +173,7 @@ public:
 
     // Escape and the close button of the frame.
     void reject() override {
-        if (FEscapeResult != mrNone)
-            done(FEscapeResult);
+        if (FEscapeResult != mrNone) done(FEscapeResult);
     }
 
 private:
@@ -200,18 +192,15 @@ private:
 };
 
 int Run(const MessageBoxRecord& record) {
-    if (Sink())
-        return Sink()(record);
+    if (Sink()) return Sink()(record);
     // Without windows, or in an unattended run (LUMIVEX_UNATTENDED set, for
     // automated checks of the programs), the message still reaches someone.
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || qEnvironmentVariableIsSet("LUMIVEX_UNATTENDED")) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(record.caption), qPrintable(DisplayText(record.text)));
         // Nobody can answer: what Escape gives, else the first button.
-        if (const int escape = EscapeResult(record.buttons); escape != mrNone)
-            return escape;
+        if (const int escape = EscapeResult(record.buttons); escape != mrNone) return escape;
         for (const ButtonInfo& info : Buttons)
-            if ((record.buttons & info.button) && info.result != mrNone)
-                return info.result;
+            if ((record.buttons & info.button) && info.result != mrNone) return info.result;
         return mrOk;
     }
     TMessageForm form(BoxParent(), record);
@@ -222,9 +211,7 @@ int Run(const MessageBoxRecord& record) {
 
 void SetMessageSink(MessageSink sink) { Sink() = std::move(sink); }
 
-void ShowMessage(const QString& text) {
-    Run({MessageBoxRecord::Show, Application::Title(), text, mtCustom, mbOK, 0});
-}
+void ShowMessage(const QString& text) { Run({MessageBoxRecord::Show, Application::Title(), text, mtCustom, mbOK, 0}); }
 
 int MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext) {
     return Run({MessageBoxRecord::Dlg, KindCaption(type), text, type, buttons, helpContext});

@@ -1,8 +1,8 @@
 #include "platform/ui/Forms.h"
 
 #include "platform/system/Application.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/system/Exceptions.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Help.h"
 
 #include <QAbstractButton>
@@ -27,15 +27,12 @@ TForm::TForm(Qt::WindowFlags flags) : QDialog(nullptr, flags) {
 }
 
 TForm::~TForm() {
-    if (FKeyPreview && qApp)
-        qApp->removeEventFilter(this);
-    if (FModalLoop)
-        FModalLoop->exit();
+    if (FKeyPreview && qApp) qApp->removeEventFilter(this);
+    if (FModalLoop) FModalLoop->exit();
 }
 
 void TForm::Create() {
-    if (FCreated)
-        return;
+    if (FCreated) return;
     FCreated = true;
     PrepareButtons();
     FormCreate();
@@ -52,10 +49,8 @@ void TForm::Show() {
 void TForm::Close() { close(); }
 
 int TForm::ShowModal() {
-    if (FModalLoop)
-        throw Exception(QStringLiteral("Das Fenster wird bereits modal angezeigt"));
-    if (isVisible())
-        throw Exception(QStringLiteral("Ein sichtbares Fenster kann nicht modal gemacht werden"));
+    if (FModalLoop) throw Exception(QStringLiteral("Das Fenster wird bereits modal angezeigt"));
+    if (isVisible()) throw Exception(QStringLiteral("Ein sichtbares Fenster kann nicht modal gemacht werden"));
     Create();
     FModalResult = mrNone;
     QEventLoop loop;
@@ -66,13 +61,10 @@ int TForm::ShowModal() {
     raise();
     activateWindow();
     DoActivate(FShowing);
-    if (alive && isVisible())
-        loop.exec(QEventLoop::DialogExec);
-    if (!alive)
-        return mrCancel;
+    if (alive && isVisible()) loop.exec(QEventLoop::DialogExec);
+    if (!alive) return mrCancel;
     FModalLoop = nullptr;
-    if (isVisible())
-        hide();
+    if (isVisible()) hide();
     setWindowModality(Qt::NonModal);
     const int result = FModalResult == mrNone ? int(mrCancel) : FModalResult;
     if (FFreeAfterModal) {
@@ -84,8 +76,7 @@ int TForm::ShowModal() {
 
 void TForm::SetModalResult(int result) {
     FModalResult = result;
-    if (result != mrNone && FModalLoop)
-        Close();
+    if (result != mrNone && FModalLoop) Close();
 }
 
 void TForm::done(int result) {
@@ -108,8 +99,7 @@ void TForm::Release() {
 }
 
 void TForm::SetKeyPreview(bool on) {
-    if (on == FKeyPreview)
-        return;
+    if (on == FKeyPreview) return;
     FKeyPreview = on;
     if (on)
         qApp->installEventFilter(this);
@@ -123,8 +113,7 @@ void TForm::SetFormStyle(TFormStyle style) {
 }
 
 void TForm::ApplyFormStyle() {
-    if (QWindow* window = windowHandle())
-        window->setFlag(Qt::WindowStaysOnTopHint, FFormStyle == fsStayOnTop);
+    if (QWindow* window = windowHandle()) window->setFlag(Qt::WindowStaysOnTopHint, FFormStyle == fsStayOnTop);
 }
 
 void TForm::SetPopupParent(QWidget* parent) {
@@ -134,27 +123,22 @@ void TForm::SetPopupParent(QWidget* parent) {
 
 void TForm::ApplyPopupParent() {
     QWindow* window = windowHandle();
-    if (!window || !FPopupParent)
-        return;
+    if (!window || !FPopupParent) return;
     QWidget* top = FPopupParent->window();
-    if (top == this)
-        return;
-    if (!top->windowHandle())
-        top->winId();
+    if (top == this) return;
+    if (!top->windowHandle()) top->winId();
     window->setTransientParent(top->windowHandle());
 }
 
 QPushButton* TForm::DefaultButton() const {
     for (QPushButton* button : findChildren<QPushButton*>())
-        if (button->isDefault())
-            return button;
+        if (button->isDefault()) return button;
     return nullptr;
 }
 
 void TForm::SetDefaultButton(QPushButton* button) {
     for (QPushButton* other : findChildren<QPushButton*>())
-        if (other != button && other->isDefault())
-            other->setDefault(false);
+        if (other != button && other->isDefault()) other->setDefault(false);
     if (button) {
         button->setAutoDefault(false);
         button->setDefault(true);
@@ -167,39 +151,32 @@ void TForm::SetCancelButton(QAbstractButton* button) { FCancelButton = button; }
 
 void TForm::SetButtonModalResult(QAbstractButton* button, int result) {
     button->setProperty("modalResult", result);
-    if (button->property(BoundProperty).toBool())
-        return;
+    if (button->property(BoundProperty).toBool()) return;
     button->setProperty(BoundProperty, true);
     QPointer<QAbstractButton> guard(button);
     connect(button, &QAbstractButton::clicked, this, Handler([this, guard] {
-                if (guard)
-                    SetModalResult(guard->property("modalResult").toInt());
+                if (guard) SetModalResult(guard->property("modalResult").toInt());
             }));
 }
 
 void TForm::PrepareButtons() {
     // A focused push button must not take Enter from the default button.
-    for (QPushButton* button : findChildren<QPushButton*>())
-        button->setAutoDefault(false);
+    for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
     for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
-        if (!FCancelButton && button->property("cancel").toBool())
-            FCancelButton = button;
+        if (!FCancelButton && button->property("cancel").toBool()) FCancelButton = button;
         const QVariant result = button->property("modalResult");
-        if (result.isValid() && !button->property(BoundProperty).toBool())
-            SetButtonModalResult(button, result.toInt());
+        if (result.isValid() && !button->property(BoundProperty).toBool()) SetButtonModalResult(button, result.toInt());
     }
 }
 
 void TForm::PlaceOnScreen() {
-    if (FPosition == poDesigned)
-        return;
+    if (FPosition == poDesigned) return;
     QRect area;
     if (FPosition == poOwnerFormCenter && FPopupParent)
         area = FPopupParent->window()->frameGeometry();
     else if (QScreen* screen = FPopupParent ? FPopupParent->screen() : QGuiApplication::primaryScreen())
         area = screen->geometry();
-    if (area.isEmpty())
-        return;
+    if (area.isEmpty()) return;
     // A form larger than the area stays at its left or top edge.
     const int left = area.left() + std::max(0, (area.width() - width()) / 2);
     const int top = area.top() + std::max(0, (area.height() - height()) / 2);
@@ -207,8 +184,7 @@ void TForm::PlaceOnScreen() {
 }
 
 void TForm::DoActivate(int showing) {
-    if (!FActivatePending || showing != FShowing || !isVisible())
-        return;
+    if (!FActivatePending || showing != FShowing || !isVisible()) return;
     FActivatePending = false;
     Guarded([this] { FormActivate(); });
 }
@@ -244,8 +220,7 @@ void TForm::hideEvent(QHideEvent* event) {
         FActivatePending = false;
         FKeysDown.clear();
         Guarded([this] { FormHide(); });
-        if (FModalLoop)
-            FModalLoop->exit();
+        if (FModalLoop) FModalLoop->exit();
     }
     QDialog::hideEvent(event);
 }
@@ -259,12 +234,10 @@ void TForm::closeEvent(QCloseEvent* event) {
     bool canClose = true;
     Guarded([&] { FormCloseQuery(canClose); });
     TCloseAction action = caHide;
-    if (canClose)
-        Guarded([&] { FormClose(action); });
+    if (canClose) Guarded([&] { FormClose(action); });
     if (!canClose || action == caNone) {
         event->ignore();
-        if (FModalLoop)
-            FModalResult = mrNone;
+        if (FModalLoop) FModalResult = mrNone;
         return;
     }
     if (action == caMinimize) {
@@ -273,8 +246,7 @@ void TForm::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
-    if (FModalLoop && FModalResult == mrNone)
-        FModalResult = mrCancel;
+    if (FModalLoop && FModalResult == mrNone) FModalResult = mrCancel;
     if (action == caFree && FOwnsItself) {
         // A modal caller reads the result first.
         if (FModalLoop)
@@ -288,17 +260,14 @@ bool TForm::KeyDown(QKeyEvent* event, QWidget* receiver) {
     int key = event->key();
     FKeysDown.insert(key);
     Guarded([&] { FormKeyDown(key, event->modifiers()); });
-    if (key == 0)
-        return true;
+    if (key == 0) return true;
     if (key == Qt::Key_F1 && !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
         int context = 0;
         for (QWidget* w = receiver ? receiver : this; w && !context; w = w->parentWidget()) {
             context = w->property("helpContext").toInt();
-            if (w == this)
-                break;
+            if (w == this) break;
         }
-        if (!context)
-            context = FHelpContext;
+        if (!context) context = FHelpContext;
         if (context) {
             Help::ShowContext(context);
             return true;
@@ -308,26 +277,22 @@ bool TForm::KeyDown(QKeyEvent* event, QWidget* receiver) {
     if (!text.isEmpty() && text.at(0).isPrint()) {
         QChar c = text.at(0);
         Guarded([&] { FormKeyPress(c); });
-        if (c.isNull())
-            return true;
+        if (c.isNull()) return true;
     } else if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
         // These characters reach FormKeyPress too (as #13 and #27).
         QChar c(key == Qt::Key_Escape ? 27 : 13);
         Guarded([&] { FormKeyPress(c); });
-        if (c.isNull())
-            return true;
+        if (c.isNull()) return true;
     }
     return false;
 }
 
 bool TForm::KeyUp(QKeyEvent* event) {
-    if (event->isAutoRepeat())
-        return true;
+    if (event->isAutoRepeat()) return true;
     int key = event->key();
     // Only the release of a key pressed here: the Escape that closed a dialog
     // over this form must not act again.
-    if (!FKeysDown.erase(key))
-        return false;
+    if (!FKeysDown.erase(key)) return false;
     Guarded([&] { FormKeyUp(key, event->modifiers()); });
     return key == 0;
 }
@@ -357,8 +322,7 @@ bool TForm::FirstDelivery(QObject* watched, QEvent* event) {
     if (event == FPreviewEvent && FPreviewReceiver && event->type() == FPreviewType && key->key() == FPreviewKey) {
         auto* receiver = qobject_cast<QWidget*>(FPreviewReceiver.data());
         auto* w = qobject_cast<QWidget*>(watched);
-        if (receiver && w && w != receiver && w->isAncestorOf(receiver))
-            return false;
+        if (receiver && w && w != receiver && w->isAncestorOf(receiver)) return false;
     }
     FPreviewEvent = event;
     FPreviewType = event->type();

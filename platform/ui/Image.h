@@ -18,9 +18,18 @@ public:
     bool Center = false;
     bool Proportional = false;
 
-    void SetStretch(bool on) { Stretch = on; update(); }
-    void SetCenter(bool on) { Center = on; update(); }
-    void SetProportional(bool on) { Proportional = on; update(); }
+    void SetStretch(bool on) {
+        Stretch = on;
+        update();
+    }
+    void SetCenter(bool on) {
+        Center = on;
+        update();
+    }
+    void SetProportional(bool on) {
+        Proportional = on;
+        update();
+    }
     // Where the picture is drawn inside the control.
     QRect DestRect() const;
 

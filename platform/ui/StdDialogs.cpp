@@ -17,21 +17,17 @@ void StdDialogs::SetColorAnswerForTesting(TColorAnswer answer) { ColorAnswer = s
 TFontDialog::TFontDialog() : Font(DefaultFormFont()) {}
 
 bool TFontDialog::Execute(QWidget* parent) {
-    if (FontAnswer)
-        return FontAnswer(Font);
+    if (FontAnswer) return FontAnswer(Font);
     bool ok = false;
     const QFont chosen = QFontDialog::getFont(&ok, Font, parent, QStringLiteral("Schriftart"));
-    if (ok)
-        Font = chosen;
+    if (ok) Font = chosen;
     return ok;
 }
 
 bool TColorDialog::Execute(QWidget* parent) {
-    if (ColorAnswer)
-        return ColorAnswer(Color);
+    if (ColorAnswer) return ColorAnswer(Color);
     const QColor chosen = QColorDialog::getColor(ToQColor(ColorToRGB(Color)), parent, QStringLiteral("Farbe"));
-    if (!chosen.isValid())
-        return false;
+    if (!chosen.isValid()) return false;
     Color = FromQColor(chosen);
     return true;
 }

@@ -31,12 +31,8 @@ private:
     int FAnswer;
 };
 
-inline QString TestDataPath(const QString& relative) {
-    return QStringLiteral(LUMIVEX_TESTDATA "/") + relative;
-}
-inline QString FixturePath(const QString& relative) {
-    return QStringLiteral(LUMIVEX_FIXTURES "/") + relative;
-}
+inline QString TestDataPath(const QString& relative) { return QStringLiteral(LUMIVEX_TESTDATA "/") + relative; }
+inline QString FixturePath(const QString& relative) { return QStringLiteral(LUMIVEX_FIXTURES "/") + relative; }
 
 // The whole file, or `missing` when it cannot be read.
 inline QByteArray ReadFileBytes(const QString& path, const QByteArray& missing = {}) {

@@ -7,18 +7,18 @@
 #include "core/Setup.h"
 #include "core/Tools.h"
 #include "core/URL.h"
-#include "platform/system/Application.h"
 #include "platform/graphics/Graphics.h"
-#include "platform/ui/Image.h"
+#include "platform/system/Application.h"
 #include "platform/system/Timer.h"
+#include "platform/ui/Image.h"
 
+#include <gtest/gtest.h>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -42,8 +42,7 @@ protected:
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, &box, [&] {
             timedOut = true;
-            if (LogoForm)
-                LogoForm->Close();
+            if (LogoForm) LogoForm->Close();
             box.Close();
         });
         guard.start(5000);

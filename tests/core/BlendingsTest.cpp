@@ -100,8 +100,14 @@ int ExpectedSteps(int effect, Size s) {
     };
     switch (effect) {
     case 0: return 0;
-    case 2: case 3: case 6: case 7: return 20;
-    case 8: case 9: case 10: case 11: return 30;
+    case 2:
+    case 3:
+    case 6:
+    case 7: return 20;
+    case 8:
+    case 9:
+    case 10:
+    case 11: return 30;
     default: return bands.at(effect).at(s.H);
     }
 }
@@ -314,8 +320,8 @@ TEST(Blendings, OtherFormatsAndSizes) {
         QImage::Format Front;
     };
     for (const Case c : {Case{pf32bit, QImage::Format_RGB32}, Case{pf16bit, QImage::Format_RGB32},
-                         Case{pf24bit, QImage::Format_ARGB32_Premultiplied},
-                         Case{pf24bit, QImage::Format_RGB888}, Case{pf32bit, QImage::Format_RGB888}}) {
+                         Case{pf24bit, QImage::Format_ARGB32_Premultiplied}, Case{pf24bit, QImage::Format_RGB888},
+                         Case{pf32bit, QImage::Format_RGB888}}) {
         SCOPED_TRACE(int(c.Source));
         // 16 bit loses low bits; compare against the bitmap itself.
         const TBitmap source = MakeSource(37, 23, c.Source);

@@ -1,10 +1,10 @@
 #include "core/BorderLabel.h"
 
+#include <gtest/gtest.h>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPalette>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -33,22 +33,19 @@ QRect BoundsOf(const QImage& image, TColor color) {
     QRect bounds;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) == want)
-                bounds |= QRect(x, y, 1, 1);
+            if (image.pixel(x, y) == want) bounds |= QRect(x, y, 1, 1);
     return bounds;
 }
 
 bool RowHas(const QImage& image, int y, TColor color) {
     for (int x = 0; x < image.width(); ++x)
-        if (image.pixel(x, y) == ToQColor(color).rgb())
-            return true;
+        if (image.pixel(x, y) == ToQColor(color).rgb()) return true;
     return false;
 }
 
 bool ColumnHas(const QImage& image, int x, TColor color) {
     for (int y = 0; y < image.height(); ++y)
-        if (image.pixel(x, y) == ToQColor(color).rgb())
-            return true;
+        if (image.pixel(x, y) == ToQColor(color).rgb()) return true;
     return false;
 }
 
@@ -89,8 +86,8 @@ TEST(BorderLabel, OutlineSurroundsTheTextOnEverySide) {
 TEST(BorderLabel, DisabledLabelIsEngravedInTheSystemColours) {
     const QPalette old = QGuiApplication::palette();
     QPalette p = old;
-    p.setColor(QPalette::Active, QPalette::Button, QColor(200, 200, 0));  // face
-    p.setColor(QPalette::Active, QPalette::Dark, QColor(80, 0, 80));      // shadow
+    p.setColor(QPalette::Active, QPalette::Button, QColor(200, 200, 0));   // face
+    p.setColor(QPalette::Active, QPalette::Dark, QColor(80, 0, 80));       // shadow
     p.setColor(QPalette::Active, QPalette::Light, QColor(250, 250, 250));  // highlight
     QGuiApplication::setPalette(p);
     {

@@ -6,6 +6,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/ui/StdDialogs.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenu>
@@ -14,7 +15,6 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QWindow>
-#include <gtest/gtest.h>
 
 namespace {
 

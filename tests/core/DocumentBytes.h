@@ -19,8 +19,7 @@ public:
     }
     Bytes& I32(std::int64_t v) {
         const auto u = std::uint32_t(v);
-        for (int i = 0; i < 4; ++i)
-            FData += char((u >> (8 * i)) & 0xFF);
+        for (int i = 0; i < 4; ++i) FData += char((u >> (8 * i)) & 0xFF);
         return *this;
     }
     // A string: its byte length, then the bytes (already Windows-1252).
@@ -29,7 +28,9 @@ public:
         return Raw("QYSF").I32(0).I32(version).I32(fileType).I32(chunks).Raw(QByteArray(12, '\0'));
     }
     // A whole chunk around a body.
-    Bytes& Chunk(std::int32_t id, const QByteArray& body) { return Raw("CHNK").I32(id).I32(12 + body.size()).Raw(body); }
+    Bytes& Chunk(std::int32_t id, const QByteArray& body) {
+        return Raw("CHNK").I32(id).I32(12 + body.size()).Raw(body);
+    }
     int Size() const { return int(FData.size()); }
     operator const QByteArray&() const { return FData; }
     const QByteArray& Data() const { return FData; }

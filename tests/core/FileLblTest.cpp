@@ -1,7 +1,7 @@
 #include "core/FileLbl.h"
 
-#include <QFontMetricsF>
 #include <gtest/gtest.h>
+#include <QFontMetricsF>
 
 #include <cmath>
 
@@ -40,8 +40,8 @@ TEST(FileLabel, ShorteningBoundaries) {
     } cases[] = {
         {drFromLeft, 320, "C:\\Bilder\\Urlaub\\2023\\Strand.jpg"},  // fits exactly
         {drFromLeft, 319, "C:\\...\\Urlaub\\2023\\Strand.jpg"},
-        {drFromLeft, 140, "Strand.jpg"},                // dots and name do not fit
-        {drFromLeft, 141, "...\\Strand.jpg"},           // the drive does not fit beside them
+        {drFromLeft, 140, "Strand.jpg"},       // dots and name do not fit
+        {drFromLeft, 141, "...\\Strand.jpg"},  // the drive does not fit beside them
         {drFromLeft, 170, "...\\Strand.jpg"},
         {drFromLeft, 171, "C:\\...\\Strand.jpg"},
         {drFromLeft, 220, "C:\\...\\2023\\Strand.jpg"},  // a folder that fits exactly stays

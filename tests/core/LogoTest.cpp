@@ -4,13 +4,13 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/ui/Image.h"
 
+#include <gtest/gtest.h>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <functional>
 
@@ -32,8 +32,7 @@ struct LogoRun {
 LogoRun RunLogo(TLogoForm& logo, const TBitmap& bmp, const std::function<void(TLogoForm&)>& during) {
     LogoRun run;
     QTimer::singleShot(0, &logo, [&] {
-        if (during)
-            during(logo);
+        if (during) during(logo);
     });
     QTimer guard;
     guard.setSingleShot(true);
@@ -150,8 +149,7 @@ TEST(Logo, WithoutTimerOnlyAKeyOrAClickCloses) {
             c.act(f);
             QCoreApplication::processEvents();
             stillOpen = f.isVisible();
-            if (stillOpen)
-                f.Close();
+            if (stillOpen) f.Close();
         });
         EXPECT_FALSE(run.closedByGuard);
         EXPECT_EQ(stillOpen, !c.closes);

@@ -26,12 +26,12 @@ TPicInfoObject Picture(const QString& name, const QString& comment = {}) {
 QByteArray SettingsBody(std::int32_t pause, bool random, const QByteArray& music) {
     return Bytes()
         .I32(pause)
-        .U8(random)  // RandomOrder
-        .U8(1)       // ShowFilenameInNavigationBar
-        .U8(0)       // ShowNoDescription
-        .U8(1)       // StartFullScreen
-        .U8(1)       // ShowNavigationBar
-        .U8(0)       // ShowCommentsBox
+        .U8(random)            // RandomOrder
+        .U8(1)                 // ShowFilenameInNavigationBar
+        .U8(0)                 // ShowNoDescription
+        .U8(1)                 // StartFullScreen
+        .U8(1)                 // ShowNavigationBar
+        .U8(0)                 // ShowCommentsBox
         .U8(!music.isEmpty())  // PlayMusic
         .Str(music)
         .U8(1)   // AutoRewind
@@ -41,8 +41,7 @@ QByteArray SettingsBody(std::int32_t pause, bool random, const QByteArray& music
 QByteArray Entry(const QByteArray& name, const QByteArray& comment, std::uint8_t flags, std::int32_t color) {
     Bytes b;
     b.Str(name).Str(comment);
-    for (int bit = 4; bit >= 0; --bit)
-        b.U8((flags >> bit) & 1);
+    for (int bit = 4; bit >= 0; --bit) b.U8((flags >> bit) & 1);
     return b.I32(color);
 }
 
@@ -50,15 +49,13 @@ bool IsPermutation(const std::vector<int>& order) {
     std::vector<int> sorted = order;
     std::sort(sorted.begin(), sorted.end());
     for (std::size_t i = 0; i < sorted.size(); ++i)
-        if (sorted[i] != int(i))
-            return false;
+        if (sorted[i] != int(i)) return false;
     return true;
 }
 
 QStringList Names(const TLumivex& doc) {
     QStringList names;
-    for (int i = 0; i < doc.Count(); ++i)
-        names << doc.GetItem(i)->FileName;
+    for (int i = 0; i < doc.Count(); ++i) names << doc.GetItem(i)->FileName;
     return names;
 }
 
@@ -73,22 +70,23 @@ protected:
     void TearDown() override { AtomicFile::SetRenameFailureForTesting(false); }
     QStringList Texts() const {
         QStringList t;
-        for (const auto& b : Messages.Boxes)
-            t << b.text;
+        for (const auto& b : Messages.Boxes) t << b.text;
         return t;
     }
 };
 
 // Two pictures, an umlaut comment, music: byte for byte as the tables say.
 TEST_F(LumivexTest, GoldenDocumentBytes) {
-    const QByteArray golden =
-        Bytes()
-            .Header(0x100, 0x501, 2)
-            .Chunk(0x100, SettingsBody(3000, false, "C:\\Musik\\Lied.mid"))
-            .Chunk(0x101, Bytes()
-                              .I32(2)
-                              .Raw(Entry("C:\\Bilder\\Strand.jpg", "Sch\xF6ne Gr\xFC\xDF" "e", 0b10110, 0x00FF8040))
-                              .Raw(Entry("Bilder\\a.png", "", 0b01001, 0)));
+    const QByteArray golden = Bytes()
+                                  .Header(0x100, 0x501, 2)
+                                  .Chunk(0x100, SettingsBody(3000, false, "C:\\Musik\\Lied.mid"))
+                                  .Chunk(0x101, Bytes()
+                                                    .I32(2)
+                                                    .Raw(Entry("C:\\Bilder\\Strand.jpg",
+                                                               "Sch\xF6ne Gr\xFC\xDF"
+                                                               "e",
+                                                               0b10110, 0x00FF8040))
+                                                    .Raw(Entry("Bilder\\a.png", "", 0b01001, 0)));
 
     TLumivex doc;
     doc.Pause = 3000;
@@ -152,8 +150,11 @@ TEST_F(LumivexTest, SettingsChunkIs29BytesAndAnEmptyEntry17) {
 
 TEST_F(LumivexTest, OldFormatGoldenBytes) {
     const QByteArray head = Bytes().Raw("TMLV").U8(0x02).U8(0x01).I32(7000).U8(1).U8(0).U8(1).U8(0).U8(0).U8(1);
-    WriteBytes(Path("alt.lvx"),
-               Bytes().Raw(head).I32(2).Raw(Entry("D:\\x.bmp", "\x80 5", 0b00100, 0xFF)).Raw(Entry("y.pcx", QByteArray("ab\0c", 4), 0b11111, 1)));
+    WriteBytes(Path("alt.lvx"), Bytes()
+                                    .Raw(head)
+                                    .I32(2)
+                                    .Raw(Entry("D:\\x.bmp", "\x80 5", 0b00100, 0xFF))
+                                    .Raw(Entry("y.pcx", QByteArray("ab\0c", 4), 0b11111, 1)));
     TLumivex doc;
     doc.PlayMusic = true;
     ASSERT_TRUE(doc.LoadFromFile(Path("alt.lvx")));
@@ -207,8 +208,7 @@ TEST_F(LumivexTest, LoadFailures) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const QString path = Path(QString("f%1.lvx").arg(&c - cases));
-        if (!c.bytes.isEmpty())
-            WriteBytes(path, c.bytes);
+        if (!c.bytes.isEmpty()) WriteBytes(path, c.bytes);
         Messages.Boxes.clear();
         TLumivex doc;
         doc.Add(Picture("vorher.jpg"));
@@ -243,8 +243,7 @@ TEST_F(LumivexTest, AnotherContainerTypeIsRefusedSilently) {
 TEST_F(LumivexTest, SettingsChunkAfterThePicturesStillSetsThePlayOrder) {
     Bytes pictures;
     pictures.I32(50);
-    for (int i = 0; i < 50; ++i)
-        pictures.Raw(Entry(QByteArray::number(i) + ".jpg", "", 0b11111, 0));
+    for (int i = 0; i < 50; ++i) pictures.Raw(Entry(QByteArray::number(i) + ".jpg", "", 0b11111, 0));
     // An unknown chunk between them is skipped.
     WriteBytes(Path(), Bytes()
                            .Header(0x100, 0x501, 3)
@@ -278,8 +277,7 @@ TEST_F(LumivexTest, NamesOutsideWindows1252TravelInTheUtf8Chunk) {
     expectedSettings[expectedSettings.size() - 1] = 1;  // UseBlendings stays on here
     Bytes utf8;
     utf8.I32(3).Str(doc.MusicFileName.toUtf8());
-    for (int i = 0; i < 3; ++i)
-        utf8.Str(doc.GetItem(i)->FileName.toUtf8()).Str(doc.GetItem(i)->Comment.toUtf8());
+    for (int i = 0; i < 3; ++i) utf8.Str(doc.GetItem(i)->FileName.toUtf8()).Str(doc.GetItem(i)->Comment.toUtf8());
     EXPECT_EQ(bytes, Bytes()
                          .Header(0x100, 0x501, 3)
                          .Chunk(0x100, expectedSettings)
@@ -444,8 +442,7 @@ TEST_F(LumivexTest, ShuffledOrderIsANewPermutationAtEachGrowth) {
     // Many additions at once: one order for all of them.
     doc.SetRandomOrder(true);
     doc.BeginUpdate();
-    for (int i = 0; i < 100; ++i)
-        doc.Add(Picture("y"));
+    for (int i = 0; i < 100; ++i) doc.Add(Picture("y"));
     doc.EndUpdate();
     EXPECT_EQ(doc.Count(), 141);
     EXPECT_TRUE(IsPermutation(doc.Order()));
@@ -464,8 +461,7 @@ TEST_F(LumivexTest, SortComparators) {
     };
     for (const auto& c : cases) {
         TLumivex doc;
-        for (const QString& n : names)
-            doc.Add(Picture(n));
+        for (const QString& n : names) doc.Add(Picture(n));
         doc.Position = 2;
         doc.Sort(c.compare);
         EXPECT_EQ(Names(doc), c.expected);
@@ -478,16 +474,14 @@ TEST_F(LumivexTest, SortComparators) {
     const auto name = [](const QString& a, const QString& b) {
         return TLumivex::CompareNameUp(Picture(a), Picture(b));
     };
-    const auto ext = [](const QString& a, const QString& b) {
-        return TLumivex::CompareExtUp(Picture(a), Picture(b));
-    };
+    const auto ext = [](const QString& a, const QString& b) { return TLumivex::CompareExtUp(Picture(a), Picture(b)); };
     EXPECT_EQ(name("abc", "ABC"), 0);
     EXPECT_LT(name("ab", "abc"), 0);
-    EXPECT_LT(name("z", "ä"), 0);   // 0x5A < 0xE4
-    EXPECT_LT(name("Ä", "ä"), 0);   // 0xC4 < 0xE4: no folding beyond a-z
-    EXPECT_GT(name("_", "a"), 0);   // 'a' counts as 'A' (0x41), below '_' (0x5F)
-    EXPECT_LT(name("z", "€"), 0);   // 0x80
-    EXPECT_LT(name("ÿ", "Ж"), 0);   // outside the code page: after every byte
+    EXPECT_LT(name("z", "ä"), 0);             // 0x5A < 0xE4
+    EXPECT_LT(name("Ä", "ä"), 0);             // 0xC4 < 0xE4: no folding beyond a-z
+    EXPECT_GT(name("_", "a"), 0);             // 'a' counts as 'A' (0x41), below '_' (0x5F)
+    EXPECT_LT(name("z", "€"), 0);             // 0x80
+    EXPECT_LT(name("ÿ", "Ж"), 0);             // outside the code page: after every byte
     EXPECT_LT(ext("b.d\\file", "a.bmp"), 0);  // no extension after '\': "" < ".bmp"
     EXPECT_LT(ext("b.d/file", "a.bmp"), 0);   // nor after '/'
     EXPECT_LT(ext("C:.b", "a.c"), 0);         // the drive, then ".b"

@@ -12,8 +12,8 @@
 #include "core/Setup.h"
 #include "core/Tools.h"
 #include "pictures/SmoothBmp.h"
-#include "platform/system/Application.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/system/Application.h"
 #include "platform/ui/Image.h"
 
 namespace {
@@ -114,7 +114,7 @@ TEST_F(LoadFixture, MissingFileIsInvalidAndShowsErrorPicture) {
     ASSERT_NE(bmp, nullptr);
     EXPECT_EQ(bmp->Width(), 120);
     const QImage img = bmp->ToQImage().convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(qGray(img.pixel(1, 1)), 0);      // the crossing lines
+    EXPECT_EQ(qGray(img.pixel(1, 1)), 0);  // the crossing lines
     EXPECT_EQ(qGray(img.pixel(118, 1)), 0);
     EXPECT_EQ(img.pixel(60, 2), qRgb(255, 255, 255));
     int dark = 0;  // the two text lines above and below the middle

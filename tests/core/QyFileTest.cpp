@@ -90,8 +90,8 @@ TEST_F(QyFileTest, ErrorCodesAndMessage) {
     // A size below 12 would have readers meet the same chunk forever.
     EXPECT_EQ(OpenError(Bytes().Raw(header).Raw("CHNK").I32(1).I32(11).I32(0)), -5);
     EXPECT_EQ(OpenError(Bytes().Raw(header).Raw("CHNK").I32(1).I32(0).I32(0)), -5);
-    EXPECT_EQ(OpenError(Bytes().Raw(header).Raw("CHNK").I32(1)), -8);             // header cut short
-    EXPECT_EQ(OpenError(Bytes().Raw(header).Chunk(1, Bytes().I32(-1))), -8);     // negative length
+    EXPECT_EQ(OpenError(Bytes().Raw(header).Raw("CHNK").I32(1)), -8);                    // header cut short
+    EXPECT_EQ(OpenError(Bytes().Raw(header).Chunk(1, Bytes().I32(-1))), -8);             // negative length
     EXPECT_EQ(OpenError(Bytes().Raw(header).Chunk(1, Bytes().I32(5).Raw("abcd"))), -8);  // past the end
     EXPECT_EQ(OpenError(Bytes().Raw(header).Chunk(1, Bytes().Str("ok"))), 0);
     EXPECT_EQ(OpenError(header, 4), -1);
@@ -113,10 +113,13 @@ TEST_F(QyFileTest, ErrorCodesAndMessage) {
     const struct {
         int code;
         const char* text;
-    } texts[] = {{0, "kein Fehler"}, {-2, "Datei kann nicht geöffnet werden!"}, {-6, "Falsches Dateiformat!"},
-                 {-9, "Fehler beim Schreiben der Datei!"}, {-10, "Unbekannter Fehler!"}, {1, "Unbekannter Fehler!"}};
-    for (const auto& t : texts)
-        EXPECT_EQ(c_qyfile::ErrorText(t.code), QString::fromUtf8(t.text));
+    } texts[] = {{0, "kein Fehler"},
+                 {-2, "Datei kann nicht geöffnet werden!"},
+                 {-6, "Falsches Dateiformat!"},
+                 {-9, "Fehler beim Schreiben der Datei!"},
+                 {-10, "Unbekannter Fehler!"},
+                 {1, "Unbekannter Fehler!"}};
+    for (const auto& t : texts) EXPECT_EQ(c_qyfile::ErrorText(t.code), QString::fromUtf8(t.text));
 }
 
 TEST_F(QyFileTest, HeaderRewriteRules) {

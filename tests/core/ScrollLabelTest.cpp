@@ -2,9 +2,9 @@
 
 #include "platform/system/Application.h"
 
+#include <gtest/gtest.h>
 #include <QDeadlineTimer>
 #include <QThread>
-#include <gtest/gtest.h>
 
 TEST(ScrollLabel, ScrollsOneCharacterPerTickAndStartsAgain) {
     TScrollLabel label;

@@ -47,13 +47,29 @@ TEST_F(SettingsTest, NoKeyLeavesTheDefaultsAndCreatesIt) {
     ASSERT_TRUE(SaveSettings());
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey(SettingsKey, false));
-    EXPECT_EQ(reg.GetValueNames(),
-              (QStringList{"ShowPreview", "KeepPreviewProportions", "SmoothScale", "ConfirmExit", "DoublePicsCheck",
-                           "AnimateLogo", "HideMouseCursor", "LogoPause", "BackgroundLumivexPrefs",
-                           "BackgroundSaveChange", "DragFilenames", "ShowErrorInShow", "DragManyPicsUseFilenames",
-                           "ConvertDescriptionsTags", "SpeedUpJPEGPreview", "HTMLAddCopyright", "StdPause",
-                           "StdRandomOrder", "StdShowFilenameInNavigationBar", "StdShowNoDescription",
-                           "StdStartFullScreen", "StdShowNavigationBar", "StdShowCommentsBox"}));
+    EXPECT_EQ(reg.GetValueNames(), (QStringList{"ShowPreview",
+                                                "KeepPreviewProportions",
+                                                "SmoothScale",
+                                                "ConfirmExit",
+                                                "DoublePicsCheck",
+                                                "AnimateLogo",
+                                                "HideMouseCursor",
+                                                "LogoPause",
+                                                "BackgroundLumivexPrefs",
+                                                "BackgroundSaveChange",
+                                                "DragFilenames",
+                                                "ShowErrorInShow",
+                                                "DragManyPicsUseFilenames",
+                                                "ConvertDescriptionsTags",
+                                                "SpeedUpJPEGPreview",
+                                                "HTMLAddCopyright",
+                                                "StdPause",
+                                                "StdRandomOrder",
+                                                "StdShowFilenameInNavigationBar",
+                                                "StdShowNoDescription",
+                                                "StdStartFullScreen",
+                                                "StdShowNavigationBar",
+                                                "StdShowCommentsBox"}));
     EXPECT_EQ(reg.ReadInteger("LogoPause"), 5000);
     EXPECT_EQ(reg.ReadInteger("ShowPreview"), 1);
     EXPECT_EQ(reg.ReadInteger("HideMouseCursor"), 0);
@@ -90,8 +106,8 @@ TEST_F(SettingsTest, PlayerSettingsFileTable) {
         int logoPause;
         bool smoothScale;
     } cases[] = {
-        {"LogoPause=0x10", 16, true}, {"LogoPause=$20", 32, true}, {"LogoPause=abc", 777, true},
-        {"LogoPause=", 777, true},    {"SmoothScale=2", 777, true}, {"SmoothScale=0", 777, false},
+        {"LogoPause=0x10", 16, true},    {"LogoPause=$20", 32, true},  {"LogoPause=abc", 777, true},
+        {"LogoPause=", 777, true},       {"SmoothScale=2", 777, true}, {"SmoothScale=0", 777, false},
         {"smoothscale = 0", 777, false},
     };
     for (const auto& c : cases) {

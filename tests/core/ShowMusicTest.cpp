@@ -3,10 +3,10 @@
 #include "common/TestSupport.h"
 #include "platform/devices/MediaPlayer.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>

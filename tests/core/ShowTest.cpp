@@ -162,8 +162,7 @@ protected:
     std::unique_ptr<TShowForm> StartedWindow(bool run = false) {
         auto form = MakeForm<TShowForm>();
         form->StartShow(&Doc, run);
-        if (!run)
-            form->ShowPauseBtnClick();
+        if (!run) form->ShowPauseBtnClick();
         form->Show();
         QCoreApplication::processEvents();
         return form;
@@ -198,9 +197,9 @@ TEST_F(ShowWindow, DesignedFormAndComponents) {
     EXPECT_EQ(form->MessageLabel->textFormat(), Qt::PlainText);
     EXPECT_EQ(form->LastZelBtn->toolTip(), QStringLiteral("ein Bild zurück"));
     EXPECT_EQ(form->InfoBtn->toolTip(), QStringLiteral("Info über Tamo-Software Lumivex"));
-    for (QToolButton* b : {form->LastZelBtn, form->ShowStartBtn, form->ShowPauseBtn, form->NextZelBtn,
-                           form->ShowCommentsBtn, form->SetDelayBtn, form->ExitBtn, form->InfoBtn,
-                           form->EnableMusicButton}) {
+    for (QToolButton* b :
+         {form->LastZelBtn, form->ShowStartBtn, form->ShowPauseBtn, form->NextZelBtn, form->ShowCommentsBtn,
+          form->SetDelayBtn, form->ExitBtn, form->InfoBtn, form->EnableMusicButton}) {
         EXPECT_EQ(b->focusPolicy(), Qt::NoFocus) << b->objectName().toStdString();
         EXPECT_FALSE(b->icon().isNull()) << b->objectName().toStdString();
     }
@@ -269,8 +268,7 @@ TEST_F(ShowWindow, TheFirstPictureComesWithTheFirstTickOnceTheWindowIsShown) {
     form->Show();
     QElapsedTimer t;
     t.start();
-    while (Doc.Position != 0 && t.elapsed() < 3000)
-        QTest::qWait(5);
+    while (Doc.Position != 0 && t.elapsed() < 3000) QTest::qWait(5);
     EXPECT_EQ(Doc.Position, 0);
     EXPECT_EQ(form->ZelTimer.Interval(), Doc.Pause);
     EXPECT_TRUE(form->ZelTimer.Enabled());
@@ -412,8 +410,7 @@ TEST_F(ShowWindow, CommentOverlayIsWhiteWithABlackOutlineAtTheTopLeft) {
         const QImage image = form->FrontBuffer().copy(0, 0, 300, 60);
         int n = 0;
         for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                n += (image.pixel(x, y) & 0xFFFFFF) == colour;
+            for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) == colour;
         return n;
     };
     form->ShowNext(true);
@@ -450,7 +447,7 @@ TEST_F(ShowWindow, UnloadablePictureIsSkippedOrShownAsTheErrorPicture) {
     form->ShowNext(true);
     EXPECT_EQ(Doc.Position, 1);
     EXPECT_EQ(FrontPixel(*form, cx, cy), 0xFF0000u);  // the previous picture stays
-    EXPECT_EQ(form->ZelTimer.Interval(), 1);        // the next one comes at once
+    EXPECT_EQ(form->ZelTimer.Interval(), 1);          // the next one comes at once
     // The name of the located file, and nothing was located.
     EXPECT_EQ(form->MessageLabel->text(), QStringLiteral(" wird geladen... "));
 

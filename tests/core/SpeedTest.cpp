@@ -3,6 +3,7 @@
 #include "core/Setup.h"
 #include "core/Show.h"
 
+#include <gtest/gtest.h>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,7 +13,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
-#include <gtest/gtest.h>
 
 #include <functional>
 
@@ -75,8 +75,7 @@ TEST(SpeedText, TenthsRoundHalfUpWithTheLocaleSeparator) {
         {1000, "(1,0s)"},       {5000, "(5,0s)"},
         {1234567, "(1234,6s)"}, {99999999, "(100000,0s)"},  // never group separators
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(TSpeedChgForm::SecondsText(c.ms), QString::fromLatin1(c.german)) << c.ms;
+    for (const auto& c : cases) EXPECT_EQ(TSpeedChgForm::SecondsText(c.ms), QString::fromLatin1(c.german)) << c.ms;
     const LocaleScope english(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(TSpeedChgForm::SecondsText(2550), QStringLiteral("(2.6s)"));
     EXPECT_EQ(TSpeedChgForm::SecondsText(1234567), QStringLiteral("(1234.6s)"));

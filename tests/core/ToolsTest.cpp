@@ -34,9 +34,15 @@ TEST(Tools, HexToInt) {
 
 TEST(Tools, RemoveFileExt) {
     const std::pair<const char*, const char*> cases[] = {
-        {"C:\\a.b\\bild.jpg", "C:\\a.b\\bild"}, {"C:\\a.b\\bild", "C:\\a.b\\bild"}, {"/a.b/bild", "/a.b/bild"},
-        {"/a.b/bild.tar.gz", "/a.b/bild.tar"},  {"C:bild.jpg", "C:bild"},          {"x:y.z/bild", "x:y.z/bild"},
-        {"a:b.c", "a:b"},                       {"bild", "bild"},                  {"", ""},
+        {"C:\\a.b\\bild.jpg", "C:\\a.b\\bild"},
+        {"C:\\a.b\\bild", "C:\\a.b\\bild"},
+        {"/a.b/bild", "/a.b/bild"},
+        {"/a.b/bild.tar.gz", "/a.b/bild.tar"},
+        {"C:bild.jpg", "C:bild"},
+        {"x:y.z/bild", "x:y.z/bild"},
+        {"a:b.c", "a:b"},
+        {"bild", "bild"},
+        {"", ""},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(RemoveFileExt(in), out) << in;
 }

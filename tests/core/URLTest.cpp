@@ -2,9 +2,9 @@
 
 #include "platform/system/Application.h"
 
+#include <gtest/gtest.h>
 #include <QDesktopServices>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -45,8 +45,7 @@ TEST(URL, TargetOfEachKindOfAddress) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
-        EXPECT_EQ(TURL::TargetUrl(QString::fromUtf8(c.address)).toString(QUrl::FullyEncoded),
-                  QString::fromUtf8(c.url));
+        EXPECT_EQ(TURL::TargetUrl(QString::fromUtf8(c.address)).toString(QUrl::FullyEncoded), QString::fromUtf8(c.url));
     }
     Application::SetProgramDirForTesting({});
 }

@@ -10,8 +10,8 @@
 #include <QGuiApplication>
 #include <QImage>
 
-#include "platform/system/Exceptions.h"
 #include "platform/graphics/Metafile.h"
+#include "platform/system/Exceptions.h"
 
 // Qt's font database keeps fontconfig patterns for every family it was asked
 // for until the process ends; that is not a leak of ours.

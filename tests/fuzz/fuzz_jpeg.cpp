@@ -7,8 +7,8 @@
 #include <QBuffer>
 #include <QImage>
 
-#include "platform/system/Exceptions.h"
 #include "platform/graphics/JPEG.h"
+#include "platform/system/Exceptions.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Fuzz::Setup();

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "pictures/BitmapTools.h"
-#include "platform/system/Exceptions.h"
 #include "platform/graphics/JPEG.h"
+#include "platform/system/Exceptions.h"
 
 TEST(BitmapTools, HSVToColorTable) {
     struct Case {
@@ -10,9 +10,9 @@ TEST(BitmapTools, HSVToColorTable) {
         int r, g, b;
     };
     const Case cases[] = {
-        {0, 0, 200, 200, 200, 200}, {0, 255, 255, 255, 0, 0},   {120, 255, 255, 0, 255, 0},
-        {60, 255, 255, 255, 255, 0}, {360, 255, 255, 255, 0, 0}, {30, 255, 255, 255, 128, 0},
-        {240, 255, 255, 0, 0, 255}, {300, 255, 255, 255, 0, 255},
+        {0, 0, 200, 200, 200, 200},  {0, 255, 255, 255, 0, 0},     {120, 255, 255, 0, 255, 0},
+        {60, 255, 255, 255, 255, 0}, {360, 255, 255, 255, 0, 0},   {30, 255, 255, 255, 128, 0},
+        {240, 255, 255, 0, 0, 255},  {300, 255, 255, 255, 0, 255},
     };
     for (const Case& c : cases) {
         const TColor col = HSVToColor({c.hue, std::uint8_t(c.sat), std::uint8_t(c.val)});

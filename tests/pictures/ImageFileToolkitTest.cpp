@@ -15,11 +15,10 @@
 #include "pictures/ImageFileToolkit.h"
 #include "pictures/PCX.h"
 #include "pictures/Targa.h"
-#include "platform/system/Exceptions.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/system/Exceptions.h"
 
 namespace {
-
 
 QByteArray Pattern(int size) {
     QByteArray data(size, '\0');
@@ -113,26 +112,30 @@ TEST(ImageFileToolkit, OpenFailuresCarryTheSystemErrorCode) {
 
 TEST(ImageFileToolkit, ConvertBitsTable) {
     TImageFileToolkit tk;
-    tk.PaletteTable[3] = {63, 0, 32};   // written as 255, 0, 129
-    tk.PaletteTable[12] = {1, 2, 4};    // 4, 8, 16
+    tk.PaletteTable[3] = {63, 0, 32};  // written as 255, 0, 129
+    tk.PaletteTable[12] = {1, 2, 4};   // 4, 8, 16
     std::vector<std::uint8_t> dst(32, 0xEE);
 
     const std::uint8_t mono[] = {0xA0};
     tk.ConvertBits(mono, dst.data(), 1, 8, 8);
-    EXPECT_EQ(std::vector<std::uint8_t>(dst.begin(), dst.begin() + 8), (std::vector<std::uint8_t>{1, 0, 1, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(std::vector<std::uint8_t>(dst.begin(), dst.begin() + 8),
+              (std::vector<std::uint8_t>{1, 0, 1, 0, 0, 0, 0, 0}));
     tk.ConvertBits(mono, dst.data(), 1, 24, 2);
-    EXPECT_EQ(std::vector<std::uint8_t>(dst.begin(), dst.begin() + 6), (std::vector<std::uint8_t>{255, 255, 255, 0, 0, 0}));
+    EXPECT_EQ(std::vector<std::uint8_t>(dst.begin(), dst.begin() + 6),
+              (std::vector<std::uint8_t>{255, 255, 255, 0, 0, 0}));
 
     const std::uint8_t nibbles[] = {0x3C};
     tk.ConvertBits(nibbles, dst.data(), 4, 8, 2);
     EXPECT_EQ(dst[0], 3);
     EXPECT_EQ(dst[1], 12);
     tk.ConvertBits(nibbles, dst.data(), 4, 24, 2);
-    EXPECT_EQ(std::vector<std::uint8_t>(dst.begin(), dst.begin() + 6), (std::vector<std::uint8_t>{129, 0, 255, 16, 8, 4}));
+    EXPECT_EQ(std::vector<std::uint8_t>(dst.begin(), dst.begin() + 6),
+              (std::vector<std::uint8_t>{129, 0, 255, 16, 8, 4}));
 
     const std::uint8_t indexes[] = {12, 3};
     tk.ConvertBits(indexes, dst.data(), 8, 24, 2);
-    EXPECT_EQ(std::vector<std::uint8_t>(dst.begin(), dst.begin() + 6), (std::vector<std::uint8_t>{16, 8, 4, 129, 0, 255}));
+    EXPECT_EQ(std::vector<std::uint8_t>(dst.begin(), dst.begin() + 6),
+              (std::vector<std::uint8_t>{16, 8, 4, 129, 0, 255}));
     tk.ConvertBits(indexes, dst.data(), 8, 8, 2);
     EXPECT_EQ(dst[0], 12);
     EXPECT_EQ(dst[1], 3);
@@ -173,9 +176,7 @@ TEST(ImageFileToolkit, ReadyMadePalettes) {
     for (int i = 2; i < 256; ++i) ASSERT_EQ(table[i], (TPaletteEntry{0, 0, 0}));
 }
 
-TEST(ImageFileToolkit, EachFormatHasItsOwnInstance) {
-    EXPECT_NE(&PCXToolkit(), &TGAToolkit());
-}
+TEST(ImageFileToolkit, EachFormatHasItsOwnInstance) { EXPECT_NE(&PCXToolkit(), &TGAToolkit()); }
 
 TEST(OutputFile, ReplacesTheTargetOnlyWhenComplete) {
     QTemporaryDir dir;

@@ -11,8 +11,8 @@
 #include "pictures/ImageFileToolkit.h"
 #include "pictures/PCX.h"
 #include "pictures/PCXImage.h"
-#include "platform/system/Exceptions.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/system/Exceptions.h"
 
 namespace {
 
@@ -56,14 +56,12 @@ struct PcxFile {
     }
 };
 
-
 // 769-byte end palette: marker, then entry i = (i, 255 - i, i / 2) unless overridden.
 QByteArray EndPalette(std::uint8_t marker = 12) {
     QByteArray p(1, char(marker));
     for (int i = 0; i < 256; ++i) p += ByteList({i, 255 - i, i / 2});
     return p;
 }
-
 
 std::vector<std::uint8_t> Row(const TBitmap& bmp, int y, int bytes) {
     const std::uint8_t* s = bmp.ScanLine(y);
@@ -86,7 +84,7 @@ TEST(PCXReader, EndPaletteIsTakenFromTheLast768Bytes) {
     EXPECT_EQ(bmp.Width(), 3);
     EXPECT_EQ(Row(bmp, 0, 3), (std::vector<std::uint8_t>{1, 2, 0xC8}));
     ASSERT_EQ(bmp.Palette().size(), 256);
-    EXPECT_EQ(bmp.Palette()[1], qRgb(0, 252, 0));      // (1, 254, 0) in 6 bits
+    EXPECT_EQ(bmp.Palette()[1], qRgb(0, 252, 0));       // (1, 254, 0) in 6 bits
     EXPECT_EQ(bmp.Palette()[200], qRgb(200, 52, 100));  // (200, 55, 100)
 }
 
@@ -297,9 +295,8 @@ TEST(PCXFiles, SamplesDecodeAndOverrunsAreRefused) {
         int width, height;
         TPixelFormat format;
     };
-    const Case good[] = {{"odd_stride.pcx", 371, 150, pf8bit},
-                         {"pil184.pcx", 447, 144, pf1bit},
-                         {"p_4_planes.pcx", 1, 1, pf8bit}};
+    const Case good[] = {
+        {"odd_stride.pcx", 371, 150, pf8bit}, {"pil184.pcx", 447, 144, pf1bit}, {"p_4_planes.pcx", 1, 1, pf8bit}};
     for (const Case& c : good) {
         SCOPED_TRACE(c.name);
         TPCXImage image;
@@ -338,7 +335,7 @@ TEST(PCXWriter, HeaderAndEncodingOfMode3) {
     ASSERT_EQ(data.size(), 128 + 3 + 769);
     EXPECT_EQ(data.left(4), ByteList({10, 5, 1, 8}));
     EXPECT_EQ(data.mid(8, 8), ByteList({3, 0, 0, 0, 4, 0, 1, 0}));  // XMax, YMax, "resolution" = size
-    EXPECT_EQ(data.mid(64, 6), ByteList({0, 1, 4, 0, 1, 0}));      // planes, bytes per line, palette info
+    EXPECT_EQ(data.mid(64, 6), ByteList({0, 1, 4, 0, 1, 0}));       // planes, bytes per line, palette info
     EXPECT_EQ(data.mid(70, 58), QByteArray(58, '\0'));
     EXPECT_EQ(data.mid(128, 3), ByteList({0xC3, 5, 0x90}));
     EXPECT_EQ(data[128 + 3], char(12));
@@ -421,9 +418,12 @@ TEST(PCXWriter, RoundTripsInEveryMode) {
             for (int x = 0; x < width; ++x) {
                 const int v = (x * 7 + y * 3 + (x / 5)) % colours;
                 std::uint8_t* s = bmp.ScanLine(y);
-                if (format == pf8bit) s[x] = std::uint8_t(v);
-                else if (format == pf4bit) s[x / 2] = std::uint8_t(x % 2 ? (s[x / 2] & 0xF0) | v : (s[x / 2] & 0x0F) | (v << 4));
-                else s[x / 8] = std::uint8_t(v ? s[x / 8] | (0x80 >> (x % 8)) : s[x / 8] & ~(0x80 >> (x % 8)));
+                if (format == pf8bit)
+                    s[x] = std::uint8_t(v);
+                else if (format == pf4bit)
+                    s[x / 2] = std::uint8_t(x % 2 ? (s[x / 2] & 0xF0) | v : (s[x / 2] & 0x0F) | (v << 4));
+                else
+                    s[x / 8] = std::uint8_t(v ? s[x / 8] | (0x80 >> (x % 8)) : s[x / 8] & ~(0x80 >> (x % 8)));
             }
         return bmp;
     };

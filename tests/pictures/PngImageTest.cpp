@@ -92,7 +92,6 @@ QByteArray Bytes(std::initializer_list<int> values) {
     return out;
 }
 
-
 // ---- drawing helpers
 
 struct Rgb {
@@ -162,7 +161,8 @@ QImage QtReference(const QString& path) {
     for (int y = 0; y < wide.height(); ++y) {
         const QRgba64* in = reinterpret_cast<const QRgba64*>(wide.constScanLine(y));
         for (int x = 0; x < wide.width(); ++x) {
-            const bool transparent = in[x].red() == sample(0) && in[x].green() == sample(1) && in[x].blue() == sample(2);
+            const bool transparent =
+                in[x].red() == sample(0) && in[x].green() == sample(1) && in[x].blue() == sample(2);
             out.setPixel(x, y, qRgba(in[x].red8(), in[x].green8(), in[x].blue8(), transparent ? 0 : 255));
         }
     }
@@ -376,7 +376,12 @@ TEST(PngImage, OpeningAndReadingErrors) {
         {"truncated", data.left(data.size() / 2)},
         {"header only", data.left(33)},
         {"zero width", QByteArray("\x89PNG\r\n\x1a\n", 8) + Ihdr(0, 5, 8, 2) + Chunk("IEND", {})},
-        {"bad crc", [&] { QByteArray d = data; d[29] = char(d[29] ^ 0x40); return d; }()},
+        {"bad crc",
+         [&] {
+             QByteArray d = data;
+             d[29] = char(d[29] ^ 0x40);
+             return d;
+         }()},
     };
     png.LoadFromFile(TestDataPath(BasicRgb));
     const QImage before = [&] {
@@ -427,9 +432,10 @@ TEST(PngImage, HugePictureIsRefusedBeforeAllocating) {
 
 TEST(PngImage, WriterRoundTrip) {
     QTemporaryDir dir;
-    for (const QString& name : {BasicRgb, BasicRgba, QStringLiteral("png/pngsuite/basn3p02.png"),
-                                QStringLiteral("png/pngsuite/ftbbn0g04.png"), QStringLiteral("png/pngsuite/basn6a16.png"),
-                                QStringLiteral("png/pngsuite/interlaced/ibasn0g04.png")}) {
+    for (const QString& name :
+         {BasicRgb, BasicRgba, QStringLiteral("png/pngsuite/basn3p02.png"),
+          QStringLiteral("png/pngsuite/ftbbn0g04.png"), QStringLiteral("png/pngsuite/basn6a16.png"),
+          QStringLiteral("png/pngsuite/interlaced/ibasn0g04.png")}) {
         SCOPED_TRACE(name.toStdString());
         TPngGraphic source;
         source.LoadFromFile(TestDataPath(name));

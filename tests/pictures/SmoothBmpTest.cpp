@@ -111,7 +111,8 @@ TEST(SmoothBitmap, HalvesRoundToEvenAndTheLastColumnTakesTheRightSample) {
     }
     const DrawResult r = DrawAt(bmp, 3, 2);
     EXPECT_EQ(r.Scaled, 1);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d+$")).match(r.Text).hasMatch()) << r.Text.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d+$")).match(r.Text).hasMatch())
+        << r.Text.toStdString();
     for (int y = 0; y < 2; ++y) {
         EXPECT_EQ(qBlue(r.Pixels.pixel(0, y)), 0);
         EXPECT_EQ(qBlue(r.Pixels.pixel(1, y)), 128);  // Round(127.5)
@@ -148,9 +149,9 @@ TEST(SmoothBitmap, MatchesThePixelByPixelArithmetic) {
     struct Case {
         int sw, sh, dw, dh;
     };
-    const Case cases[] = {{2, 2, 3, 3},     {5, 4, 3, 2},    {10, 7, 38, 25},  {13, 11, 5, 4},  {40, 30, 41, 31},
-                          {64, 48, 63, 47}, {3, 2, 200, 2},  {200, 3, 2, 300}, {17, 19, 34, 38}, {31, 9, 96, 5},
-                          {100, 67, 384, 256}, {600, 400, 192, 128}};
+    const Case cases[] = {{2, 2, 3, 3},     {5, 4, 3, 2},     {10, 7, 38, 25},     {13, 11, 5, 4},
+                          {40, 30, 41, 31}, {64, 48, 63, 47}, {3, 2, 200, 2},      {200, 3, 2, 300},
+                          {17, 19, 34, 38}, {31, 9, 96, 5},   {100, 67, 384, 256}, {600, 400, 192, 128}};
     quint32 seed = 10;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh);
@@ -191,10 +192,10 @@ TEST(SmoothBitmap, PlainDrawingWhenNotSmoothing) {
         bool smooth;
     };
     const Case cases[] = {
-        {"own size", pf24bit, 8, 6, 8, 6, true},       {"8 bit", pf8bit, 8, 6, 16, 12, true},
-        {"32 bit", pf32bit, 8, 6, 16, 12, true},       {"device", pfDevice, 8, 6, 16, 12, true},
-        {"off", pf24bit, 8, 6, 16, 12, false},         {"one column", pf24bit, 1, 6, 16, 12, true},
-        {"one row", pf24bit, 8, 1, 16, 12, true},      {"to one column", pf24bit, 8, 6, 1, 12, true},
+        {"own size", pf24bit, 8, 6, 8, 6, true},    {"8 bit", pf8bit, 8, 6, 16, 12, true},
+        {"32 bit", pf32bit, 8, 6, 16, 12, true},    {"device", pfDevice, 8, 6, 16, 12, true},
+        {"off", pf24bit, 8, 6, 16, 12, false},      {"one column", pf24bit, 1, 6, 16, 12, true},
+        {"one row", pf24bit, 8, 1, 16, 12, true},   {"to one column", pf24bit, 8, 6, 1, 12, true},
         {"to one row", pf24bit, 8, 6, 16, 1, true},
     };
     for (const Case& c : cases) {

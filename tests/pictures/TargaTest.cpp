@@ -13,8 +13,8 @@
 #include "pictures/ImageFileToolkit.h"
 #include "pictures/TGAImage.h"
 #include "pictures/Targa.h"
-#include "platform/system/Exceptions.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/system/Exceptions.h"
 
 namespace {
 
@@ -60,12 +60,10 @@ struct TgaFile {
     }
 };
 
-
 std::vector<int> Row(const TBitmap& bmp, int y, int bytes) {
     const std::uint8_t* s = bmp.ScanLine(y);
     return std::vector<int>(s, s + bytes);
 }
-
 
 TBitmap Loaded(const QString& path) {
     TBitmap bmp;
@@ -291,8 +289,8 @@ TEST(TGAReader, RefusedAndEmptyFiles) {
     struct Case {
         int type, depth, width;
     };
-    for (const Case& c : {Case{0, 24, 3}, Case{4, 24, 3}, Case{32, 24, 3}, Case{2, 2, 3}, Case{2, 15, 3},
-                          Case{2, 24, 21846}}) {
+    for (const Case& c :
+         {Case{0, 24, 3}, Case{4, 24, 3}, Case{32, 24, 3}, Case{2, 2, 3}, Case{2, 15, 3}, Case{2, 24, 21846}}) {
         SCOPED_TRACE(c.type * 1000 + c.depth);
         TgaFile bad = tga;
         bad.Type = std::uint8_t(c.type);

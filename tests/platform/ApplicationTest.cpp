@@ -1,14 +1,14 @@
 #include "platform/system/Application.h"
-#include "platform/ui/MainForm.h"
 #include "platform/system/Exceptions.h"
+#include "platform/ui/MainForm.h"
 
 #include "common/TestSupport.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <new>
@@ -25,11 +25,9 @@ struct ApplicationState {
         Application::SetProgramDirForTesting({});
         Application::SetMainForm(nullptr);
         std::vector<QByteArray> bytes{"prog"};
-        for (const QString& a : arguments)
-            bytes.push_back(a.toLocal8Bit());
+        for (const QString& a : arguments) bytes.push_back(a.toLocal8Bit());
         std::vector<char*> argv;
-        for (QByteArray& b : bytes)
-            argv.push_back(b.data());
+        for (QByteArray& b : bytes) argv.push_back(b.data());
         Application::SetArguments(int(argv.size()), argv.data());
     }
 };
@@ -118,8 +116,7 @@ TEST(Application, ExceptionInAHandlerIsShownAndTheProgramGoesOn) {
     bool after = false;
     QTimer::singleShot(0, Handler([] { throw std::runtime_error("kaputt"); }));
     QTimer::singleShot(0, [&] { after = true; });
-    for (int i = 0; i < 100 && !after; ++i)
-        Application::ProcessMessages();
+    for (int i = 0; i < 100 && !after; ++i) Application::ProcessMessages();
     EXPECT_TRUE(after);
     ASSERT_EQ(boxes.Boxes.size(), 1u);
     EXPECT_EQ(boxes.Boxes[0].text, QStringLiteral("kaputt"));

@@ -13,8 +13,6 @@
 
 namespace {
 
-
-
 mode_t Mode(const QString& path) {
     struct stat st {};
     ::stat(QFile::encodeName(path).constData(), &st);
@@ -61,7 +59,7 @@ TEST_F(AtomicFileTest, SymlinkKeepsBeingALinkAndItsTargetIsReplaced) {
     ASSERT_TRUE(QDir(Dir.path()).mkdir("real"));
     WriteFileBytes(Path("real/doc.lvx"), "old");
     ASSERT_EQ(::chmod(QFile::encodeName(Path("real/doc.lvx")).constData(), 0600), 0);
-    ASSERT_TRUE(QFile::link("real/doc.lvx", Path("link.lvx")));  // relative link
+    ASSERT_TRUE(QFile::link("real/doc.lvx", Path("link.lvx")));     // relative link
     ASSERT_TRUE(QFile::link(Path("link.lvx"), Path("link2.lvx")));  // a chain
 
     ASSERT_TRUE(AtomicFile::WriteFile(Path("link2.lvx"), "new"));

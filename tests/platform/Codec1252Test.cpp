@@ -4,8 +4,7 @@
 
 TEST(Codec1252, EveryByteRoundTrips) {
     QByteArray all;
-    for (int b = 0; b < 256; ++b)
-        all.append(char(b));
+    for (int b = 0; b < 256; ++b) all.append(char(b));
     const QString text = Codec1252::Decode(all);
     ASSERT_EQ(text.size(), 256);
     bool fitted = false;
@@ -37,13 +36,16 @@ TEST(Codec1252, CharactersThatDoNotFitBecomeOneQuestionMark) {
         bool fits;
     };
     const Case cases[] = {
-        {QStringLiteral("Grüße €"), QByteArray("Gr\xFC\xDF" "e \x80"), true},
+        {QStringLiteral("Grüße €"),
+         QByteArray("Gr\xFC\xDF"
+                    "e \x80"),
+         true},
         // Never a best-fit letter: Š fits, but č (U+010D) must not become 'c'.
         {QStringLiteral("Šč"), QByteArray("\x8A?"), false},
         {QStringLiteral("Бык.jpg"), QByteArray("???.jpg"), false},
         {QString::fromUtf8("\xF0\x9F\x98\x80.png"), QByteArray("?.png"), false},  // emoji: one '?'
-        {QString(QChar(0x0080)), QByteArray("?"), false},  // C1 control Windows does not map
-        {QString(QChar(0xD800)), QByteArray("?"), false},  // lone surrogate
+        {QString(QChar(0x0080)), QByteArray("?"), false},                         // C1 control Windows does not map
+        {QString(QChar(0xD800)), QByteArray("?"), false},                         // lone surrogate
         {QString(), QByteArray(), true},
     };
     for (const Case& c : cases) {

@@ -1,8 +1,8 @@
 #include "platform/graphics/Colors.h"
 
+#include <gtest/gtest.h>
 #include <QGuiApplication>
 #include <QPalette>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -20,9 +20,7 @@ struct DistinctPalette {
     ~DistinctPalette() { QGuiApplication::setPalette(old); }
 };
 
-TColor Of(QPalette::ColorGroup g, QPalette::ColorRole r) {
-    return FromQColor(QGuiApplication::palette().color(g, r));
-}
+TColor Of(QPalette::ColorGroup g, QPalette::ColorRole r) { return FromQColor(QGuiApplication::palette().color(g, r)); }
 
 }  // namespace
 

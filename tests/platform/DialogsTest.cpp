@@ -1,17 +1,17 @@
-#include "platform/ui/Dialogs.h"
 #include "platform/system/Application.h"
 #include "platform/system/Exceptions.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Help.h"
 
 #include "common/TestSupport.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <functional>
 
@@ -41,8 +41,7 @@ void OnNextBox(std::function<void(QDialog&)> act) {
 
 QStringList ButtonTexts(QDialog& box) {
     QStringList texts;
-    for (QPushButton* b : box.findChildren<QPushButton*>())
-        texts << b->text();
+    for (QPushButton* b : box.findChildren<QPushButton*>()) texts << b->text();
     return texts;
 }
 
@@ -63,8 +62,7 @@ TEST(Dialogs, SinkSeesCaptionTextAndAnswers) {
                  {mtInformation, "Information"},
                  {mtConfirmation, "Bestätigen"},
                  {mtCustom, "Lumivex"}};
-    for (const auto& k : kinds)
-        EXPECT_EQ(MessageDlg(QStringLiteral("Frage"), k.type, mbYesNoCancel, 42), mrNo);
+    for (const auto& k : kinds) EXPECT_EQ(MessageDlg(QStringLiteral("Frage"), k.type, mbYesNoCancel, 42), mrNo);
 
     ASSERT_EQ(boxes.Boxes.size(), 7u);
     EXPECT_EQ(boxes.Boxes[0].kind, MessageBoxRecord::Show);
@@ -93,14 +91,12 @@ TEST(Dialogs, RealBoxShowsPlainTextWithLineBreaksAndGermanButtons) {
         EXPECT_EQ(message->textFormat(), Qt::PlainText);
         EXPECT_EQ(message->text(), QStringLiteral("<b>Bild.jpg</b> löschen?\n\nWirklich?\nJa"));
         EXPECT_EQ(ButtonTexts(box),
-                  (QStringList{"&Ja", "&Nein", "OK", "Abbrechen", "&Abbrechen", "&Wiederholen", "&Ignorieren",
-                               "&Alle", QStringLiteral("N&ein für alle"), QStringLiteral("Ja für a&lle"),
-                               "&Hilfe"}));
+                  (QStringList{"&Ja", "&Nein", "OK", "Abbrechen", "&Abbrechen", "&Wiederholen", "&Ignorieren", "&Alle",
+                               QStringLiteral("N&ein für alle"), QStringLiteral("Ja für a&lle"), "&Hilfe"}));
         EXPECT_TRUE(Button(box, "OK")->isDefault());
         Button(box, "All")->click();
     });
-    EXPECT_EQ(MessageDlg(QStringLiteral("<b>Bild.jpg</b> löschen?\r\rWirklich?\r\nJa"), mtConfirmation, 0x7FF),
-              mrAll);
+    EXPECT_EQ(MessageDlg(QStringLiteral("<b>Bild.jpg</b> löschen?\r\rWirklich?\r\nJa"), mtConfirmation, 0x7FF), mrAll);
 
     OnNextBox([](QDialog& box) {
         EXPECT_EQ(box.windowTitle(), QStringLiteral("Lumivex"));
@@ -170,8 +166,7 @@ TEST(Help, RecordsRequestsAndCallsTheViewer) {
     std::vector<Help::Request> seen;
     Help::SetViewer([&](const Help::Request& r) {
         seen.push_back(r);
-        if (r.kind == Help::Request::Quit)
-            throw Exception(QStringLiteral("Hilfe nicht gefunden"));
+        if (r.kind == Help::Request::Quit) throw Exception(QStringLiteral("Hilfe nicht gefunden"));
     });
     Help::ShowContext(300);
     Help::ShowContents();

@@ -24,8 +24,8 @@ public:
         OKBtn = new QPushButton(QStringLiteral("&OK"), this);
         OtherBtn = new QPushButton(QStringLiteral("&Weiter"), this);
         CancelBtn = new QPushButton(QStringLiteral("&Abbrechen"), this);
-        for (QWidget* w : {static_cast<QWidget*>(Edit), static_cast<QWidget*>(OKBtn),
-                           static_cast<QWidget*>(OtherBtn), static_cast<QWidget*>(CancelBtn)})
+        for (QWidget* w : {static_cast<QWidget*>(Edit), static_cast<QWidget*>(OKBtn), static_cast<QWidget*>(OtherBtn),
+                           static_cast<QWidget*>(CancelBtn)})
             layout->addWidget(w);
         // As a form description would say it.
         OKBtn->setDefault(true);
@@ -51,8 +51,7 @@ protected:
     void FormClose(TCloseAction& action) override { action = Action; }
     void FormKeyDown(int& key, Qt::KeyboardModifiers) override {
         KeysDown.push_back(key);
-        if (SwallowDown)
-            key = 0;
+        if (SwallowDown) key = 0;
     }
     void FormKeyPress(QChar& key) override { Chars += key; }
     void FormKeyUp(int& key, Qt::KeyboardModifiers) override { KeysUp.push_back(key); }
@@ -84,11 +83,19 @@ TEST(Forms, CreateRunsTheDerivedStepOnceAndShowingCatchesAForgottenCall) {
 }
 
 TEST(Forms, ShowModalAnswersTheResultOfTheClickedButton) {
-    struct Case { const char* name; int expected; std::function<void(ProbeForm&)> act; };
+    struct Case {
+        const char* name;
+        int expected;
+        std::function<void(ProbeForm&)> act;
+    };
     const std::vector<Case> cases = {
         {"OK button", mrOk, [](ProbeForm& f) { f.OKBtn->click(); }},
         {"cancel button", mrCancel, [](ProbeForm& f) { f.CancelBtn->click(); }},
-        {"Enter on the edit", mrOk, [](ProbeForm& f) { f.Edit->setFocus(); QTest::keyClick(f.Edit, Qt::Key_Return); }},
+        {"Enter on the edit", mrOk,
+         [](ProbeForm& f) {
+             f.Edit->setFocus();
+             QTest::keyClick(f.Edit, Qt::Key_Return);
+         }},
         {"Escape", mrCancel, [](ProbeForm& f) { QTest::keyClick(&f, Qt::Key_Escape); }},
         {"system close", mrCancel, [](ProbeForm& f) { f.close(); }},
         {"result set in code", mrRetry, [](ProbeForm& f) { f.SetModalResult(mrRetry); }},

@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QBuffer>
 #include <QDir>
-#include <QImage>
 #include <QFileInfo>
-#include <sys/stat.h>
+#include <QImage>
 
 #include <map>
 
 #include "TestSupport.h"
-#include "platform/system/Exceptions.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/system/Exceptions.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ int MaxChannelDiff(const QImage& a, const QImage& b) {
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                              std::abs(qBlue(p) - qBlue(q))});
+            worst = std::max(
+                {worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
         }
     return worst;
 }
@@ -147,12 +147,14 @@ TEST(Bitmap, BmpSaveLoadKeepsDepthAndPixels) {
 TEST(Bitmap, DecodesGoodSuiteFiles) {
     // Files of the suite that share a reference rendering.
     const std::map<QString, QString> reference = {
-        {"pal1", "pal1"},        {"pal1wb", "pal1"},       {"pal1bg", "pal1bg"},     {"pal4", "pal4"},
-        {"pal4rle", "pal4"},     {"pal8", "pal8"},         {"pal8-0", "pal8"},       {"pal8os2", "pal8"},
-        {"pal8rle", "pal8"},     {"pal8topdown", "pal8"},  {"pal8v4", "pal8"},       {"pal8v5", "pal8"},
-        {"pal8w124", "pal8w124"}, {"pal8w125", "pal8w125"}, {"pal8w126", "pal8w126"}, {"rgb16", "rgb16"},
-        {"rgb16-565", "rgb16-565"}, {"rgb16-565pal", "rgb16-565"}, {"rgb24", "rgb24"}, {"rgb24pal", "rgb24"},
-        {"rgb32", "rgb24"},      {"rgb32bf", "rgb24"},
+        {"pal1", "pal1"},         {"pal1wb", "pal1"},         {"pal1bg", "pal1bg"},
+        {"pal4", "pal4"},         {"pal4rle", "pal4"},        {"pal8", "pal8"},
+        {"pal8-0", "pal8"},       {"pal8os2", "pal8"},        {"pal8rle", "pal8"},
+        {"pal8topdown", "pal8"},  {"pal8v4", "pal8"},         {"pal8v5", "pal8"},
+        {"pal8w124", "pal8w124"}, {"pal8w125", "pal8w125"},   {"pal8w126", "pal8w126"},
+        {"rgb16", "rgb16"},       {"rgb16-565", "rgb16-565"}, {"rgb16-565pal", "rgb16-565"},
+        {"rgb24", "rgb24"},       {"rgb24pal", "rgb24"},      {"rgb32", "rgb24"},
+        {"rgb32bf", "rgb24"},
     };
     const QDir dir(TestDataPath("bmp/g"));
     int checked = 0;
@@ -184,8 +186,7 @@ TEST(Bitmap, QuestionableAndBadFilesLoadOrRefuseCleanly) {
                 bmp.LoadFromFile(dir.filePath(name));
                 EXPECT_GT(bmp.Width() * bmp.Height(), 0);
             } catch (const EInvalidGraphic&) {
-            } catch (const EOutOfMemory&) {
-            }
+            } catch (const EOutOfMemory&) {}
         }
     }
 }

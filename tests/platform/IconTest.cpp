@@ -4,15 +4,15 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "TestSupport.h"
-#include "platform/system/Exceptions.h"
 #include "platform/graphics/Icon.h"
+#include "platform/system/Exceptions.h"
 
 namespace {
 
@@ -113,8 +113,8 @@ TEST(Icon, TakesTheLargestImage) {
     EXPECT_EQ(row0[0], 255);
     EXPECT_EQ(row0[2], 255);
     const std::uint8_t* row20 = bmp.ScanLine(20);
-    EXPECT_EQ(row20[3 * 20], 255);     // blue
-    EXPECT_EQ(row20[3 * 20 + 2], 0);   // red
+    EXPECT_EQ(row20[3 * 20], 255);    // blue
+    EXPECT_EQ(row20[3 * 20 + 2], 0);  // red
 
     QBuffer out;
     out.open(QIODevice::WriteOnly);
@@ -127,8 +127,8 @@ TEST(Icon, SampleIconsLoadAtTheirSize) {
         const char* name;
         int size;
     };
-    for (const Case c : {Case{"ico/hopper.ico", 16}, Case{"ico/hopper_256x256.ico", 256}, Case{"ico/black_and_white.ico", 16},
-                         Case{"ico/hopper_mask.ico", 16}}) {
+    for (const Case c : {Case{"ico/hopper.ico", 16}, Case{"ico/hopper_256x256.ico", 256},
+                         Case{"ico/black_and_white.ico", 16}, Case{"ico/hopper_mask.ico", 16}}) {
         SCOPED_TRACE(c.name);
         TIcon icon;
         icon.LoadFromFile(TestDataPath(QString::fromLatin1(c.name)));
@@ -150,7 +150,7 @@ TEST(Icon, DamagedIconsAreInvalidGraphics) {
     const QByteArray good = f.readAll();
     QByteArray badOffset = good;
     badOffset[18] = char(0x7F);  // image data far beyond the file
-    const std::vector<QByteArray> damaged = {QByteArray(), QByteArray("\0\0\1\0", 4), QByteArray("hello icon file"),
+    const std::vector<QByteArray> damaged = {QByteArray(),  QByteArray("\0\0\1\0", 4),  QByteArray("hello icon file"),
                                              good.left(30), good.left(good.size() / 2), badOffset};
     for (std::size_t i = 0; i < damaged.size(); ++i) {
         SCOPED_TRACE(i);
@@ -187,8 +187,7 @@ TEST(Icon, DecompressionBombStaysSmall) {
             result = 1;
         } catch (const EInvalidGraphic&) {
             result = 2;
-        } catch (...) {
-        }
+        } catch (...) {}
         const long report[2] = {result, StatusField("VmPeak:") - sizeBefore};
         (void)!::write(fds[1], report, sizeof report);
         ::_exit(0);

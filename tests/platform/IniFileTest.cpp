@@ -9,8 +9,6 @@
 
 namespace {
 
-
-
 const QByteArray Sample =
     "; Kommentar vor allem\r\n"
     "[Andere]\r\n"
@@ -22,7 +20,8 @@ const QByteArray Sample =
     "Quoted=\"  mit Blanks  \"\r\n"
     "Single='x'\r\n"
     "Half=\"x\r\n"
-    "Titel=Gr\xFC\xDF" "e\r\n"
+    "Titel=Gr\xFC\xDF"
+    "e\r\n"
     "Leer=\r\n"
     "OhneGleich\r\n"
     "SmoothScale=0\r\n"
@@ -44,21 +43,20 @@ TEST_F(IniFileTest, ReadsByTheProfileRules) {
     const struct {
         QString section, key, expected;
     } cases[] = {
-        {"Player", "SmoothScale", "1"},       // first key of that name, trimmed
+        {"Player", "SmoothScale", "1"},  // first key of that name, trimmed
         {"PLAYER", "SMOOTHSCALE", "1"},
         {"Andere", "smoothscale", "7"},
-        {"Player", "LogoPause", "<def>"},     // a comment is no key
+        {"Player", "LogoPause", "<def>"},  // a comment is no key
         {"Player", "Quoted", "  mit Blanks  "},
         {"Player", "Single", "x"},
         {"Player", "Half", "\"x"},
-        {"Player", "Titel", "Grüße"},         // Windows-1252
+        {"Player", "Titel", "Grüße"},  // Windows-1252
         {"Player", "Leer", ""},
         {"Player", "OhneGleich", "<def>"},
-        {"Player", "Zweite", "<def>"},        // only the first [Player] counts
+        {"Player", "Zweite", "<def>"},  // only the first [Player] counts
         {"Fehlt", "SmoothScale", "<def>"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(ini.ReadString(c.section, c.key, "<def>"), c.expected) << c.key.toStdString();
+    for (const auto& c : cases) EXPECT_EQ(ini.ReadString(c.section, c.key, "<def>"), c.expected) << c.key.toStdString();
     EXPECT_TRUE(ini.SectionExists("player"));
     EXPECT_FALSE(ini.SectionExists("Fehlt"));
     EXPECT_TRUE(ini.ValueExists("Player", "leer"));
@@ -75,10 +73,25 @@ TEST_F(IniFileTest, NumbersAndBooleans) {
         const char* text;
         std::int32_t expected;
     } cases[] = {
-        {"5000", 5000}, {"0x10", 16}, {"0X1f", 31}, {"$20", 32}, {"-5", -5}, {"+7", 7},
-        {"$FFFFFFFF", -1}, {"-2147483648", INT32_MIN}, {"2147483647", INT32_MAX},
-        {"2147483648", 42}, {"$100000000", 42}, {"abc", 42}, {"0x", 42}, {"$", 42},
-        {"1 2", 42}, {"12abc", 42}, {"", 42}, {"-", 42}, {"0x-1", 42},
+        {"5000", 5000},
+        {"0x10", 16},
+        {"0X1f", 31},
+        {"$20", 32},
+        {"-5", -5},
+        {"+7", 7},
+        {"$FFFFFFFF", -1},
+        {"-2147483648", INT32_MIN},
+        {"2147483647", INT32_MAX},
+        {"2147483648", 42},
+        {"$100000000", 42},
+        {"abc", 42},
+        {"0x", 42},
+        {"$", 42},
+        {"1 2", 42},
+        {"12abc", 42},
+        {"", 42},
+        {"-", 42},
+        {"0x-1", 42},
     };
     for (const auto& c : cases) {
         WriteFileBytes(Path(), QByteArray("[P]\r\nK=") + c.text + "\r\n");
@@ -95,7 +108,7 @@ TEST_F(IniFileTest, NumbersAndBooleans) {
 TEST_F(IniFileTest, WritingKeepsEveryOtherLineAndEndsLinesInCrLf) {
     WriteFileBytes(Path(), Sample);
     TIniFile ini(Path());
-    ASSERT_TRUE(ini.WriteInteger("PLAYER", "smoothSCALE", 0));  // replaced in place, name kept
+    ASSERT_TRUE(ini.WriteInteger("PLAYER", "smoothSCALE", 0));      // replaced in place, name kept
     ASSERT_TRUE(ini.WriteBool("Player", "HideMouseCursor", true));  // appended to the section
     ASSERT_TRUE(ini.WriteString("Player", "Titel", "Ärger"));
     ASSERT_TRUE(ini.WriteString("Neu", "LogoPause", "5000"));  // a new section at the end

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/system/Exceptions.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/JPEG.h"
 #include "platform/graphics/PictureClasses.h"
+#include "platform/system/Exceptions.h"
 
 namespace {
 
@@ -105,8 +105,8 @@ TEST(JPEGImage, ScaledDecodingSizes) {
         TJPEGScale scale;
         int w, h;
     };
-    for (const Case c : {Case{jsFullSize, 1600, 1200}, Case{jsHalf, 800, 600}, Case{jsQuarter, 400, 300},
-                         Case{jsEighth, 200, 150}}) {
+    for (const Case c :
+         {Case{jsFullSize, 1600, 1200}, Case{jsHalf, 800, 600}, Case{jsQuarter, 400, 300}, Case{jsEighth, 200, 150}}) {
         SCOPED_TRACE(int(c.scale));
         TJPEGImage jpeg;
         int progressCalls = 0;
@@ -253,8 +253,7 @@ TEST(JPEGImage, FuzzedBytesNeverCrash) {
             jpeg.DIBNeeded();
             ++decoded;
         } catch (const EInvalidGraphic&) {
-        } catch (const EOutOfMemory&) {
-        }
+        } catch (const EOutOfMemory&) {}
     }
     EXPECT_GT(decoded, 0);
 }

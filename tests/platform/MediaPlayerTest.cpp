@@ -3,12 +3,12 @@
 #include "common/TestSupport.h"
 #include "platform/system/Application.h"
 
+#include <gtest/gtest.h>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
-#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -32,7 +32,11 @@ QByteArray Chunk(const char* id, const QByteArray& body, bool riff = false) {
 
 // One note of an eighth at 96 ticks per quarter: about a quarter second.
 QByteArray Track() {
-    return QByteArray::fromHex("00903C64" "3080" "3C00" "00FF2F00");
+    return QByteArray::fromHex(
+        "00903C64"
+        "3080"
+        "3C00"
+        "00FF2F00");
 }
 QByteArray Smf(int format = 0, int tracks = 1, int division = 96, int trackCount = 1) {
     QByteArray header = QByteArray::fromHex("0000") + QByteArray::fromHex("0000") + QByteArray::fromHex("0000");
@@ -168,10 +172,11 @@ TEST_F(MediaPlayerTest, OpenRefusesWhatItCannotPlay) {
         QString File;
         TMPDeviceTypes Type;
     };
-    for (const Case& c : {Case{"no name", QString(), dtSequencer}, Case{"missing", Dir.filePath("fehlt.mid"), dtSequencer},
-                          Case{"not midi", fakeMid, dtSequencer}, Case{"wav by sequencer", wav, dtSequencer},
-                          Case{"wav auto-selected", wav, dtAutoSelect}, Case{"wave device", mid, dtWaveAudio},
-                          Case{"folder", Dir.path(), dtSequencer}}) {
+    for (const Case& c :
+         {Case{"no name", QString(), dtSequencer}, Case{"missing", Dir.filePath("fehlt.mid"), dtSequencer},
+          Case{"not midi", fakeMid, dtSequencer}, Case{"wav by sequencer", wav, dtSequencer},
+          Case{"wav auto-selected", wav, dtAutoSelect}, Case{"wave device", mid, dtWaveAudio},
+          Case{"folder", Dir.path(), dtSequencer}}) {
         Player.SetFileName(c.File);
         Player.SetDeviceType(c.Type);
         EXPECT_THROW(Player.Open(), EMCIDeviceError) << c.Name;

@@ -4,16 +4,16 @@
 #include <QFile>
 #include <QImage>
 
+#include <unistd.h>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <thread>
-#include <unistd.h>
 
 #include "TestSupport.h"
-#include "platform/system/Exceptions.h"
 #include "platform/graphics/Isolated.h"
 #include "platform/graphics/Metafile.h"
+#include "platform/system/Exceptions.h"
 
 namespace {
 
@@ -87,8 +87,8 @@ QByteArray MakeEmf(QRect bounds, QRect frame, const QByteArray& records) {
     QByteArray h;
     Put32(h, 1);
     Put32(h, 88);
-    for (int v : {bounds.left(), bounds.top(), bounds.right(), bounds.bottom(), frame.left(), frame.top(), frame.right(),
-                  frame.bottom()})
+    for (int v : {bounds.left(), bounds.top(), bounds.right(), bounds.bottom(), frame.left(), frame.top(),
+                  frame.right(), frame.bottom()})
         Put32(h, quint32(v));
     Put32(h, 0x464D4520u);
     Put32(h, 0x10000);
@@ -169,11 +169,11 @@ TEST(Metafile, SampleDrawingsMatchTheirReferences) {
 
         const Closeness atRef = Compare(Render(mf, ref.size()), ref);
         const QImage own = Render(mf, QSize(mf.Width(), mf.Height()));
-        const Closeness atOwn =
-            Compare(own, ref.scaled(own.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        std::printf("[ compare  ] %s at %dx%d: mean diff %.2f, %.2f%% pixels off; at %dx%d: mean diff %.2f, %.2f%% off\n",
-                    name, ref.width(), ref.height(), atRef.meanDifference, 100 * atRef.offPixels, own.width(),
-                    own.height(), atOwn.meanDifference, 100 * atOwn.offPixels);
+        const Closeness atOwn = Compare(own, ref.scaled(own.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        std::printf(
+            "[ compare  ] %s at %dx%d: mean diff %.2f, %.2f%% pixels off; at %dx%d: mean diff %.2f, %.2f%% off\n", name,
+            ref.width(), ref.height(), atRef.meanDifference, 100 * atRef.offPixels, own.width(), own.height(),
+            atOwn.meanDifference, 100 * atOwn.offPixels);
         // The WMF differs only along its one-pixel outline, which libwmf's
         // bounding box (pen left out) places half a pixel further out.
         const double meanLimit = mf.Enhanced() ? 1.5 : 8.0, offLimit = mf.Enhanced() ? 0.01 : 0.07;
@@ -230,14 +230,14 @@ TEST(Metafile, WmfTextIsEscapedAndUtf8) {
     Put16(brush, 0);  // BS_SOLID
     Put32(brush, 0x0000FF00);
     Put16(brush, 0);
-    w.Record(0x02FC, {}, brush);                // CreateBrushIndirect
-    w.Record(0x012D, {1});                      // SelectObject
-    w.Record(0x041B, {900, 900, 100, 100});     // Rectangle (bottom, right, top, left)
+    w.Record(0x02FC, {}, brush);             // CreateBrushIndirect
+    w.Record(0x012D, {1});                   // SelectObject
+    w.Record(0x041B, {900, 900, 100, 100});  // Rectangle (bottom, right, top, left)
     const QByteArray text = QByteArray("A<&>\xE4\xF6\xFC", 7);
     QByteArray raw = text;
     if (raw.size() % 2) raw.append('\0');
-    Put16(raw, 500);  // y
-    Put16(raw, 150);  // x
+    Put16(raw, 500);                            // y
+    Put16(raw, 150);                            // x
     w.Record(0x0521, {int(text.size())}, raw);  // TextOut
     TMetafile mf;
     Load(mf, w.File(1000, 1000, 1000));
@@ -258,8 +258,8 @@ TEST(Metafile, WmfBitmapsAreDrawnInPlace) {
     Put16(dib, 24);
     for (int i = 0; i < 6; ++i) Put32(dib, 0);
     const char rows[] = {
-        char(255), char(0), char(0), char(255), char(255), char(255), 0, 0,  // bottom: blue, white
-        0, 0, char(255), 0, char(255), 0, 0, 0,                              // top: red, green
+        char(255), char(0), char(0),   char(255), char(255), char(255), 0, 0,  // bottom: blue, white
+        0,         0,       char(255), 0,         char(255), 0,         0, 0,  // top: red, green
     };
     dib.append(rows, sizeof rows);
     WmfWriter w;
@@ -336,7 +336,8 @@ TEST(Metafile, EmfSizeComesFromTheFrame) {
     Put32(rect, 43);
     Put32(rect, 24);
     for (int v : {10, 10, 90, 40}) Put32(rect, quint32(v));
-    const QByteArray file = MakeEmf(QRect(QPoint(0, 0), QPoint(199, 99)), QRect(QPoint(0, 0), QPoint(5292, 2646)), rect);
+    const QByteArray file =
+        MakeEmf(QRect(QPoint(0, 0), QPoint(199, 99)), QRect(QPoint(0, 0), QPoint(5292, 2646)), rect);
     TMetafile mf;
     Load(mf, file);
     EXPECT_EQ(mf.Width(), 200);  // 52.92 mm at 96 dpi
@@ -370,7 +371,10 @@ TEST(Metafile, EmfTextCannotEndItsCdataSection) {
     while (rec.size() % 4) rec.append('\0');
     TMetafile mf;
     Load(mf, MakeEmf(QRect(QPoint(0, 0), QPoint(199, 99)), QRect(QPoint(0, 0), QPoint(5292, 2646)), rec));
-    EXPECT_TRUE(mf.Svg().contains("a]]\xE2\x80\xBA" "b \xC3\xA4\xC3\xB6")) << mf.Svg().constData();
+    EXPECT_TRUE(
+        mf.Svg().contains("a]]\xE2\x80\xBA"
+                          "b \xC3\xA4\xC3\xB6"))
+        << mf.Svg().constData();
 }
 
 TEST(Metafile, DamagedFilesAreInvalidGraphics) {
@@ -432,29 +436,43 @@ TEST(Isolated, OutcomesOfTheChild) {
     EXPECT_EQ(RunIsolated([](int fd) { return WriteAll(fd, "x", 1) && false; }, out), TIsolatedOutcome::Failed);
     EXPECT_TRUE(out.isEmpty());
 
-    EXPECT_EQ(RunIsolated([](int) -> bool { std::raise(SIGSEGV); return true; }, out), TIsolatedOutcome::Crashed);
+    EXPECT_EQ(RunIsolated(
+                  [](int) -> bool {
+                      std::raise(SIGSEGV);
+                      return true;
+                  },
+                  out),
+              TIsolatedOutcome::Crashed);
 
     IsolatedLimits quick;
     quick.TimeoutMs = 300;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(RunIsolated([](int) { for (;;) ::pause(); return true; }, out, quick), TIsolatedOutcome::TimedOut);
+    EXPECT_EQ(RunIsolated(
+                  [](int) {
+                      for (;;) ::pause();
+                      return true;
+                  },
+                  out, quick),
+              TIsolatedOutcome::TimedOut);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 
     IsolatedLimits small;
     small.MaxOutput = 1000;
-    EXPECT_EQ(RunIsolated([](int fd) {
-                  const QByteArray big(100000, 'x');
-                  return WriteAll(fd, big.constData(), std::size_t(big.size()));
-              },
-                          out, small),
+    EXPECT_EQ(RunIsolated(
+                  [](int fd) {
+                      const QByteArray big(100000, 'x');
+                      return WriteAll(fd, big.constData(), std::size_t(big.size()));
+                  },
+                  out, small),
               TIsolatedOutcome::TooLarge);
 
     IsolatedLimits tight;
     tight.MaxExtraMemory = 64LL * 1024 * 1024;
-    EXPECT_EQ(RunIsolated([](int) {
-                  std::vector<char> hog(std::size_t(512) * 1024 * 1024, 1);
-                  return hog[12345] == 1;
-              },
-                          out, tight),
+    EXPECT_EQ(RunIsolated(
+                  [](int) {
+                      std::vector<char> hog(std::size_t(512) * 1024 * 1024, 1);
+                      return hog[12345] == 1;
+                  },
+                  out, tight),
               TIsolatedOutcome::Failed);
 }

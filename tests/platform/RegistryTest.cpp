@@ -40,8 +40,7 @@ TEST_F(RegistryTest, KeyPathsNameFilesInsideTheFolderOnly) {
         {"\\Software\\Andere", "%5CSoftware%5CAndere.reg"},
         {"\\.hidden", "%5C%2Ehidden.reg"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(SettingsStore::FileForKey(c.key), Folder() + c.file) << c.key.toStdString();
+    for (const auto& c : cases) EXPECT_EQ(SettingsStore::FileForKey(c.key), Folder() + c.file) << c.key.toStdString();
 
     qputenv("XDG_CONFIG_HOME", "relative/path");  // not absolute: ignored
     EXPECT_EQ(SettingsStore::Folder(), QDir::homePath() + "/.config/Tamo-Software/Lumivex/");
@@ -87,13 +86,14 @@ TEST_F(RegistryTest, DamagedLinesAreSkippedAndChangesMergeIntoTheFile) {
     QDir().mkpath(Folder());
     QFile f(Folder() + "2.0 (Shareware).reg");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[HKEY_CURRENT_USER\\x]\r\n"
-            "\"A\"=dword:0000000a\r\n"
-            "\"B\"=dword:zz\n"
-            "\"C\"=\"offen\n"
-            "Unsinn\n"
-            "\"D\"=dword:123456789\n"
-            "\"E\"=\"ok\"\n");
+    f.write(
+        "[HKEY_CURRENT_USER\\x]\r\n"
+        "\"A\"=dword:0000000a\r\n"
+        "\"B\"=dword:zz\n"
+        "\"C\"=\"offen\n"
+        "Unsinn\n"
+        "\"D\"=dword:123456789\n"
+        "\"E\"=\"ok\"\n");
     f.close();
 
     TRegistry first;

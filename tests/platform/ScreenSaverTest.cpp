@@ -2,6 +2,7 @@
 
 #include "common/TestSupport.h"
 
+#include <gtest/gtest.h>
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusObjectPath>
@@ -9,7 +10,6 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QVariantMap>
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
@@ -80,7 +80,8 @@ protected:
     void SetUp() override {
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (daemon.isEmpty()) GTEST_SKIP() << "no dbus-daemon";
-        Daemon.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        Daemon.start(daemon,
+                     {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         ASSERT_TRUE(Daemon.waitForReadyRead(5000));
         Address = QString::fromUtf8(Daemon.readLine()).trimmed();
         Worker.start();
@@ -122,7 +123,8 @@ protected:
 
 TEST_F(PrivateBus, ScreenSaverServiceIsInhibitedWhileTheObjectLives) {
     QDBusConnection service = Connect(QStringLiteral("service"));
-    Serve<FakeScreenSaver>(service, QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"));
+    Serve<FakeScreenSaver>(service, QStringLiteral("org.freedesktop.ScreenSaver"),
+                           QStringLiteral("/org/freedesktop/ScreenSaver"));
     QDBusConnection client = Connect(QStringLiteral("client"));
     {
         TScreenSaverInhibitor inhibitor(client, QStringLiteral("Bildschirmpräsentation läuft"));
@@ -136,7 +138,8 @@ TEST_F(PrivateBus, ScreenSaverServiceIsInhibitedWhileTheObjectLives) {
 
 TEST_F(PrivateBus, PortalWhenThereIsNoScreenSaverService) {
     QDBusConnection service = Connect(QStringLiteral("service"));
-    Serve<FakePortal>(service, QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"));
+    Serve<FakePortal>(service, QStringLiteral("org.freedesktop.portal.Desktop"),
+                      QStringLiteral("/org/freedesktop/portal/desktop"));
     Serve<FakeRequest>(service, QString(), QStringLiteral("/org/freedesktop/portal/desktop/request/1/t"));
     QDBusConnection client = Connect(QStringLiteral("client"));
     {
@@ -155,7 +158,8 @@ TEST_F(PrivateBus, NothingWhenNoServiceAnswers) {
 }
 
 TEST(ScreenSaver, NothingWithoutABus) {
-    const QDBusConnection none = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("none"));
+    const QDBusConnection none =
+        QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("none"));
     {
         TScreenSaverInhibitor inhibitor(none, QStringLiteral("x"));
         EXPECT_EQ(inhibitor.Method(), TScreenSaverInhibitor::imNone);

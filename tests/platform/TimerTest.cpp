@@ -1,11 +1,11 @@
-#include "platform/system/Timer.h"
 #include "platform/system/Application.h"
+#include "platform/system/Timer.h"
 
 #include "common/TestSupport.h"
 
+#include <gtest/gtest.h>
 #include <QDeadlineTimer>
 #include <QThread>
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <stdexcept>
@@ -76,8 +76,7 @@ TEST(Timer, FiresAndKeepsFiringAfterAnError) {
     TTimer timer;
     int ticks = 0;
     timer.OnTimer = [&] {
-        if (++ticks == 1)
-            throw std::runtime_error("Fehler im Zeitgeber");
+        if (++ticks == 1) throw std::runtime_error("Fehler im Zeitgeber");
     };
     timer.SetInterval(1);
     EXPECT_TRUE(SpinUntil([&] { return ticks >= 3; }));

@@ -11,8 +11,8 @@
 #include <QRadialGradient>
 
 #include <cmath>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "core/Setup.h"
@@ -277,7 +277,8 @@ bool MakeShow(const QString& dir) {
         {"Sonnenaufgang.bmp", "Ein neuer Tag beginnt über dem See.", true, true, true, true, clBlack},
         {"Meer.jpg", "Segeln an der Küste – Wind aus Nordwest.", true, true, true, true, RGBColor(0, 32, 64)},
         {"Wald.png", "Hochformat: der Wald im Frühling.", true, true, true, true, RGBColor(20, 40, 20)},
-        {"Berge.pcx", "Die Berge in ihrer eigenen Größe, nicht gezoomt.", false, true, true, true, RGBColor(64, 64, 96)},
+        {"Berge.pcx", "Die Berge in ihrer eigenen Größe, nicht gezoomt.", false, true, true, true,
+         RGBColor(64, 64, 96)},
         {"Stadt.tga", "", true, false, true, false, clBlack},
     };
     TLumivex show;
