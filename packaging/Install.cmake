@@ -37,7 +37,11 @@ add_custom_command(OUTPUT ${_icon_pngs}
   COMMENT "Drawing the 48x48 icons")
 add_custom_target(lumivex-icons ALL DEPENDS ${_icon_pngs})
 
-# The programs, each with its link and its desktop entry.
+# The programs, each with its link and its desktop entry. The editor's entry
+# has the id the editor's own file association writes per user, which then
+# takes its place instead of showing a second "Lumivex" in the menu.
+set(_desktop_id_Lumivex lumivex)
+set(_desktop_id_LumivexPlayer LumivexPlayer)
 set(_launchables "")
 set(_binaries "")
 file(MAKE_DIRECTORY ${_out}/bin)
@@ -48,8 +52,9 @@ foreach(_program Lumivex LumivexPlayer)
   install(TARGETS ${_program} RUNTIME DESTINATION ${LUMIVEX_PROGRAM_DIR})
   file(CREATE_LINK ../${LUMIVEX_PROGRAM_DIR}/${_program} ${_out}/bin/${_program} SYMBOLIC)
   install(FILES ${_out}/bin/${_program} DESTINATION bin)
-  install(FILES ${_pkg}/${_program}.desktop DESTINATION share/applications)
-  string(APPEND _launchables "  <launchable type=\"desktop-id\">${_program}.desktop</launchable>\n")
+  set(_id ${_desktop_id_${_program}})
+  install(FILES ${_pkg}/${_id}.desktop DESTINATION share/applications)
+  string(APPEND _launchables "  <launchable type=\"desktop-id\">${_id}.desktop</launchable>\n")
   string(APPEND _binaries "    <binary>${_program}</binary>\n")
 endforeach()
 string(REGEX REPLACE "\n$" "" LUMIVEX_METAINFO_LAUNCHABLES "${_launchables}")

@@ -137,7 +137,8 @@ TEST_F(InstalledTree, DesktopFilesReferToWhatIsInstalled) {
 
     for (const QString& program : Programs) {
         SCOPED_TRACE(program.toStdString());
-        const auto entry = DesktopEntry(Path("share/applications/") + program + ".desktop");
+        const QString id = program == QLatin1String("Lumivex") ? QStringLiteral("lumivex") : program;
+        const auto entry = DesktopEntry(Path("share/applications/") + id + ".desktop");
         ASSERT_FALSE(entry.isEmpty());
         // Started by name from bin, with the document as its argument.
         EXPECT_EQ(entry.value("Exec"), program + " %f");
