@@ -77,3 +77,7 @@ std::unique_ptr<TBitmap> PictureToBitmap(const TPicture& picture);
 // Registers every picture class with the picture framework; once at the
 // start of either program, before any picture is loaded.
 void InitPictureLoading();
+
+// German texts for Qt's own dialogs, then InitPictureLoading: once at the
+// start of either program, right after the application object.
+void InitApplication();
