@@ -1,5 +1,6 @@
 #include "platform/system/DesktopEntry.h"
 
+#include "common/DesktopEntryReader.h"
 #include "common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,82 +10,8 @@
 
 #include <optional>
 
-namespace {
-
-// The reading side, written from the Desktop Entry rules on their own: the
-// string escapes first, then the Exec quoting, then "%%".
-QString UnescapeValue(const QString& value) {
-    QString out;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        if (value[i] != QLatin1Char('\\') || i + 1 == value.size()) {
-            out += value[i];
-            continue;
-        }
-        const QChar next = value[++i];
-        if (next == QLatin1Char('s'))
-            out += QLatin1Char(' ');
-        else if (next == QLatin1Char('n'))
-            out += QLatin1Char('\n');
-        else if (next == QLatin1Char('t'))
-            out += QLatin1Char('\t');
-        else if (next == QLatin1Char('r'))
-            out += QLatin1Char('\r');
-        else if (next == QLatin1Char('\\'))
-            out += QLatin1Char('\\');
-        else
-            out += QLatin1Char('\\'), out += next;
-    }
-    return out;
-}
-
-std::optional<QStringList> SplitExec(const QString& exec) {
-    QStringList argv;
-    QString current;
-    bool inArgument = false, quoted = false;
-    for (qsizetype i = 0; i < exec.size(); ++i) {
-        const QChar c = exec[i];
-        if (quoted) {
-            if (c == QLatin1Char('"')) {
-                quoted = false;
-            } else if (c == QLatin1Char('\\')) {
-                if (++i == exec.size()) return std::nullopt;
-                if (!QStringLiteral("\"`$\\").contains(exec[i])) return std::nullopt;
-                current += exec[i];
-            } else {
-                current += c;
-            }
-            continue;
-        }
-        if (c == QLatin1Char(' ')) {
-            if (inArgument) argv << current;
-            current.clear();
-            inArgument = false;
-        } else if (c == QLatin1Char('"')) {
-            quoted = inArgument = true;
-        } else {
-            // Outside quotes a reserved character is an error.
-            if (QStringLiteral("\t\n'\\><~|&;$*?#()`").contains(c)) return std::nullopt;
-            current += c;
-            inArgument = true;
-        }
-    }
-    if (quoted) return std::nullopt;
-    if (inArgument) argv << current;
-    for (QString& argument : argv) {
-        QString plain;
-        for (qsizetype i = 0; i < argument.size(); ++i) {
-            if (argument[i] == QLatin1Char('%')) {
-                if (i + 1 == argument.size() || argument[i + 1] != QLatin1Char('%')) return std::nullopt;
-                ++i;
-            }
-            plain += argument[i];
-        }
-        argument = plain;
-    }
-    return argv;
-}
-
-}  // namespace
+using DesktopEntryReader::SplitExec;
+using DesktopEntryReader::UnescapeValue;
 
 TEST(DesktopEntry, ArgumentsAreQuotedOnlyWhenTheyMustBe) {
     struct Case {
