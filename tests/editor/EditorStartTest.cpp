@@ -157,6 +157,9 @@ TEST_F(EditorProcess, AMissingShowIsNamedAndEndsWithOne) {
     EXPECT_TRUE(Err.contains("Die Datei \"" + Dir.filePath("fehlt.lvx") + "\" wurde nicht gefunden!"))
         << Err.toStdString();
     EXPECT_EQ(Run({}), 0);
+    // A session manager's restart option is Qt's, never the switch -s.
+    EXPECT_EQ(Run({"-session", "1234abcd", "-b" + Dir.filePath("fehlt.lvx")}), 1);
+    EXPECT_TRUE(Err.contains("Das Hintergrundbild kann deshalb nicht gewechselt werden.")) << Err.toStdString();
 }
 
 TEST_F(EditorProcess, WallpaperSwitchWritesABitmapOfTheScreensSize) {
