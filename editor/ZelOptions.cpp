@@ -79,7 +79,8 @@ void TZelOptionsDlg::OKBtnClick() {
 }
 
 void TZelOptionsDlg::HelpBtnClick() {
-    if (PageControl->currentWidget() == LumivexOptionsPage)
+    const QWidget* page = PageControl->currentWidget();
+    if (page && page->objectName() == QStringLiteral("LumivexOptionsPage"))
         Help::ShowContext(100);
     else
         ShowMessage(QStringLiteral("Für diese Seite ist keine Hilfe verfügbar."));

@@ -182,8 +182,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override {
         if (event->key() == Qt::Key_F1 &&
             !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) && FHelpContext) {
-            const int context = FHelpContext;
-            Guarded([context] { Help::ShowContext(context); });
+            Help::ShowContext(FHelpContext);
             event->accept();
             return;
         }
