@@ -166,14 +166,13 @@ bool TWebAlbumGenerator::ConvertToJPEG(const QString& sourceFile, const QString&
             size = ComputeJPEGTargetSize(width, height, shadowWidth, picture->Width(), picture->Height());
             GraphicsLimits::CheckPictureSize(size.BitmapWidth, size.BitmapHeight);
         }
-    } catch (const EInvalidGraphic&) {
-        return false;
-    } catch (const EOutOfMemory&) {
+    } catch (const Exception&) {
+        // Whatever the picture class raises (an invalid or unreadable file,
+        // lack of memory, a damaged PNG's own error): one picture is
+        // missing, the album goes on.
         return false;
     } catch (const std::bad_alloc&) {
         return false;
-    } catch (const EInOutError&) {
-        return false;  // an unreadable source is one picture missing, not the end of the album
     }
 
     auto bitmap = std::make_unique<TBitmap>();
@@ -214,8 +213,12 @@ bool TWebAlbumGenerator::MakeThumbnail(const TPicInfoObject& picture, int number
     ThumbnailLink = Link(QFileInfo(ThumbnailPath).fileName(), p.PicDir);
     const int w = p.ThumbKeepProportions ? -p.ThumbWidth : p.ThumbWidth;
     const int h = p.ThumbKeepProportions ? -p.ThumbHeight : p.ThumbHeight;
-    return ConvertToJPEG(picture.FileName, ThumbnailPath, w, h, p.ThumbShadow ? p.ThumbShadowWidth : 0,
-                         p.ThumbCompression, picture.BgColor);
+    if (ConvertToJPEG(picture.FileName, ThumbnailPath, w, h, p.ThumbShadow ? p.ThumbShadowWidth : 0, p.ThumbCompression,
+                      picture.BgColor))
+        return true;
+    // The next picture takes the number and the name.
+    FTaken.remove(ThumbnailPath);
+    return false;
 }
 
 QString TWebAlbumGenerator::PublishPicture(const TPicInfoObject& picture) {

@@ -328,7 +328,6 @@ bool TWebAlbumGenerator::GenerateWebPages() {
     ShowProgress();
     if (TProgressBar* bar = FView.WholeProgressBar()) bar->SetPosition(0);
     FView.SetFileName(QString());
-    FView.SetProgressText(PercentText(0, FWholeMax));
     return true;
 }
 
