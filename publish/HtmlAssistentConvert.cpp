@@ -154,7 +154,8 @@ bool TWebAlbumGenerator::ConvertToJPEG(const QString& sourceFile, const QString&
             if (!jpeg || jpeg->Empty()) return false;
             size = ComputeJPEGTargetSize(width, height, shadowWidth, jpeg->ImageWidth(), jpeg->ImageHeight());
             GraphicsLimits::CheckPictureSize(size.BitmapWidth, size.BitmapHeight);
-            const int divisor = ThumbnailJPEGDivisor(jpeg->ImageWidth(), jpeg->ImageHeight(), size.W, size.H);
+            const int divisor =
+                DCTScaling ? ThumbnailJPEGDivisor(jpeg->ImageWidth(), jpeg->ImageHeight(), size.W, size.H) : 1;
             jpeg->SetScale(divisor == 8 ? jsEighth : divisor == 4 ? jsQuarter : divisor == 2 ? jsHalf : jsFullSize);
             jpeg->OnProgress = [this](TGraphic&, TProgressStage, int percent) { LoadProgress(percent); };
             auto decoded = std::make_unique<TSmoothBitmap>();

@@ -109,6 +109,9 @@ public:
     // their stored names.
     QStringList Missing;
     bool Busy() const { return FBusy; }
+    // Off: JPEG pictures are decoded at full size for thumbnails too (the
+    // benchmarks compare both ways).
+    bool DCTScaling = true;
 
     // The steps of the run.
     bool CreateWebPages();
