@@ -259,7 +259,11 @@ bool TWebAlbumGenerator::GenerateWebPages() {
     PreviousPage.clear();
     CurrentPage.clear();
     NextPage.clear();
-    if (p.MakeIndexPage) BeginIndexPage();
+    if (p.MakeIndexPage) {
+        // Replaced under its name at the end; no page may take that name meanwhile.
+        FTaken.insert(p.MainDir + QLatin1Char('/') + p.MainFilename);
+        BeginIndexPage();
+    }
 
     int checked = 0;
     for (const TWebAlbumLine& line : FLines) checked += line.Checked ? 1 : 0;

@@ -227,6 +227,15 @@ TEST_F(Generation, WithoutSubFoldersEverythingLiesInTheMainFolder) {
     EXPECT_TRUE(Read("p1.htm").contains("<IMAGE SRC=\"a.jpg\">"));
     EXPECT_TRUE(Read("p1.htm").contains("[<A HREF=\"index.htm\">Zur"));
     EXPECT_EQ(HtmlProblems(3), QString());
+
+    // A main page named like a picture page keeps its name; the page moves.
+    QDir(Album("")).removeRecursively();
+    preset.MainFilename = "p1.htm";
+    ASSERT_TRUE(RunIt());
+    EXPECT_TRUE(Read("p1.htm").contains("<TABLE"));
+    EXPECT_TRUE(Read("p1.htm").contains("<A HREF=\"p1_.htm\">"));
+    EXPECT_TRUE(Read("p1_.htm").contains("<IMAGE SRC=\"a.jpg\">"));
+    EXPECT_TRUE(Read("p2.htm").contains("[<A HREF=\"p1_.htm\">Voriges Bild</A>]"));
 }
 
 TEST_F(Generation, DescriptionsAsTextOrAsMarkupPageTextsAlwaysAsMarkup) {
