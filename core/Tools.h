@@ -1,5 +1,6 @@
 #pragma once
 // Small file and string tools shared by the subsystems.
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -77,3 +78,40 @@ std::unique_ptr<TBitmap> PictureToBitmap(const TPicture& picture);
 // Registers every picture class with the picture framework; once at the
 // start of either program, before any picture is loaded.
 void InitPictureLoading();
+
+// German texts for Qt's own dialogs, then InitPictureLoading: once at the
+// start of either program, right after the application object.
+void InitApplication();
+
+// ---------------------------------------------------------------------------
+// Wallpaper change.
+
+class TPicInfoObject;
+
+// The wallpaper bitmap is written to these two names in turn (the one
+// missing, else the older): a desktop does not reload a path it shows.
+extern const QString WallpaperFileName2;
+
+// Where a picture of PW × PH lands on a screen of SW × SH, from the record's
+// switches; computed in extended precision, fractions cut towards zero.
+struct TWallpaperRect {
+    int X = 0, Y = 0, W = 0, H = 0;
+};
+TWallpaperRect WallpaperPlacement(int SW, int SH, int PW, int PH, bool ZoomImage, bool KeepProportions,
+                                  bool CenterImage);
+
+// The primary screen's size in device pixels; tests set their own.
+QSize WallpaperScreenSize();
+void SetWallpaperScreenSizeForTesting(QSize size);  // empty restores
+
+// Sets the desktop wallpaper from the record's picture, located against
+// referenceFile (the document, else the program folder): a BMP itself when
+// BackgroundLumivexPrefs is off, else a screen-sized bitmap drawn with the
+// record's settings. False when the picture or the desktop failed. Raises
+// EOutOfMemory ("Nicht genügend Arbeitsspeicher!") when the screen bitmap
+// exceeds the memory cap.
+bool SetAsWallpaper(const TPicInfoObject& Picture, const QString& ReferenceFile);
+// Loads the settings and the document and sets the wallpaper from the first
+// picture of a shuffled order that takes part and can be set; a missing
+// document is named in a message. True when a wallpaper was set.
+bool ChangeWallpaperFromShow(const QString& FileName);

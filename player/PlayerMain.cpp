@@ -1,9 +1,6 @@
 // The player program: presents one document, named on the command line or
 // chosen in the open dialog.
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 #include "core/Tools.h"
 #include "platform/graphics/Graphics.h"
@@ -16,10 +13,6 @@ int main(int argc, char** argv) {
     const QStringList arguments = Application::Arguments();
     GraphicsLimits::KeepFreedPictureMemory();
     QApplication app(argc, argv);
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&qtTexts);
-    InitPictureLoading();
+    InitApplication();
     return RunPlayer(arguments);
 }

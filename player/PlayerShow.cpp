@@ -66,32 +66,6 @@ void TPlayerShowForm::InfoBtnClick() {
     UpdateFormStyle();
 }
 
-namespace {
-
-// Notes when the show window closes, and ends the message loop then.
-class TMainWindowWatch : public QObject {
-public:
-    explicit TMainWindowWatch(QWidget* window) : FWindow(window) { window->installEventFilter(this); }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == FWindow && (event->type() == QEvent::Close || event->type() == QEvent::Hide)) {
-            if (event->type() == QEvent::Close) Closed = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    if (!FWindow || !FWindow->isVisible()) QCoreApplication::quit();
-                },
-                Qt::QueuedConnection);
-        }
-        return false;
-    }
-    bool Closed = false;
-
-private:
-    QPointer<QWidget> FWindow;
-};
-
-}  // namespace
-
 int RunPlayer(const QStringList& arguments) {
     Application::SetTitle(QStringLiteral("Tamo-Software Lumivex-Player"));
     // The player knows no switches: the first argument is the document.
@@ -126,14 +100,10 @@ int RunPlayer(const QStringList& arguments) {
     ::SpeedChgForm = speed.get();
 
     show->StartShow(std::make_unique<TLumivex>(), false);
-    TMainWindowWatch watch(show.get());
     show->LoadAndStart(QFileInfo(PlayFileName).absoluteFilePath());
     // A document that could not be loaded has closed the window already:
-    // the program ends instead of waiting without a window.
-    if (!watch.Closed) {
-        show->Show();
-        QApplication::exec();
-    }
+    // then the loop does not run.
+    Application::Run(show.get());
 
     ::SpeedChgForm = nullptr;
     ::ShowForm = nullptr;

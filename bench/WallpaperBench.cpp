@@ -1,0 +1,127 @@
+// The wallpaper from a large photo at screen size, beside Qt's own pipeline
+// (reader, smooth scaling, BMP writer) on the same file, with the peak
+// memory of each.
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <malloc.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "core/Setup.h"
+#include "core/Tools.h"
+#include "platform/devices/Wallpaper.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/JPEG.h"
+
+namespace {
+
+QImage Photo(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB888);
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* p = img.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            p[3 * x] = std::uint8_t((x * 5 + y * 3) & 0xFF);
+            p[3 * x + 1] = std::uint8_t(y * 255 / h);
+            p[3 * x + 2] = std::uint8_t(((x / 50 + y / 50) & 1) ? 200 : 50);
+        }
+    }
+    return img;
+}
+
+struct Setup {
+    QTemporaryDir dir;
+    QString jpeg;
+    Setup() {
+        InitPictureLoading();
+        TBitmap bmp;
+        bmp.FromQImage(Photo(6000, 4000), pf24bit);
+        TJPEGImage j;
+        j.SetCompressionQuality(90);
+        j.Assign(bmp);
+        jpeg = dir.filePath("photo.jpg");
+        j.SaveToFile(jpeg);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("data")));
+        Wallpaper::SetBackendForTesting([](const QString&, bool) { return true; });
+    }
+    static Setup& Get() {
+        static Setup s;
+        return s;
+    }
+};
+
+// Peak resident memory during fn, in MiB above what was resident before.
+template <typename Fn>
+double PeakMiB(Fn&& fn) {
+    auto field = [](const char* name) {
+        QFile f(QStringLiteral("/proc/self/status"));
+        if (!f.open(QIODevice::ReadOnly)) return 0.0;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith(name))
+                return line.mid(int(std::strlen(name))).trimmed().split(' ').first().toDouble() / 1024.0;
+        return 0.0;
+    };
+    malloc_trim(0);
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+    clear.close();
+    const double before = field("VmRSS:");
+    fn();
+    return field("VmHWM:") - before;
+}
+
+void BM_SetAsWallpaper(benchmark::State& state) {
+    Setup& s = Setup::Get();
+    ResetSettings();
+    SetWallpaperScreenSizeForTesting(QSize(int(state.range(0)), int(state.range(1))));
+    TPicInfoObject record;
+    record.FileName = s.jpeg;
+    for (auto _ : state)
+        if (!SetAsWallpaper(record, QString())) state.SkipWithError("not set");
+    state.counters["peak_MiB"] = PeakMiB([&] { SetAsWallpaper(record, QString()); });
+    SetWallpaperScreenSizeForTesting({});
+}
+
+// The same result with Qt alone: decoded, scaled smoothly with the
+// proportions kept, centred on a screen-sized 24-bit picture, saved as BMP.
+void QtWallpaper(const QString& file, QSize screen, const QString& out) {
+    QImageReader reader(file);
+    reader.setAllocationLimit(0);
+    const QImage photo = reader.read();
+    const QImage scaled = photo.scaled(screen, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QImage canvas(screen, QImage::Format_RGB888);
+    canvas.fill(Qt::black);
+    QPainter(&canvas).drawImage((screen.width() - scaled.width()) / 2, (screen.height() - scaled.height()) / 2, scaled);
+    canvas.save(out, "BMP");
+}
+
+void BM_QtPipeline(benchmark::State& state) {
+    Setup& s = Setup::Get();
+    const QSize screen(int(state.range(0)), int(state.range(1)));
+    const QString out = s.dir.filePath("qt.bmp");
+    for (auto _ : state) QtWallpaper(s.jpeg, screen, out);
+    state.counters["peak_MiB"] = PeakMiB([&] { QtWallpaper(s.jpeg, screen, out); });
+}
+
+BENCHMARK(BM_SetAsWallpaper)
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_QtPipeline)
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace

@@ -1,0 +1,21 @@
+// What both programs do first, once the application object exists.
+#include "core/Tools.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+void InitApplication() {
+    // Qt's own dialogs and buttons speak German, whatever the session's
+    // language: the programs' own texts are German only.
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        auto* qtTexts = new QTranslator(app);
+        if (qtTexts->load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(qtTexts);
+        else
+            delete qtTexts;
+    }
+    InitPictureLoading();
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The editor's long-lived windows, created once at start-up and reused
+// until the program ends, in this order: the main window (QxForm, the
+// application's main form), the options dialog (OptionsDlg), the show
+// options dialog (ZelOptionsDlg), the full-size picture window
+// (PreviewForm) and the create-directory dialog (CreateDirDlg). Each joins
+// here as a member when it exists; the main window takes the start
+// document and opens it when it is first activated.
+#include <QString>
+
+#include <utility>
+
+class QWidget;
+
+class TEditorWindows {
+public:
+    // startFileName: the first plain document name of the command line.
+    explicit TEditorWindows(QString startFileName) : FStartFileName(std::move(startFileName)) {}
+    TEditorWindows(const TEditorWindows&) = delete;
+    TEditorWindows& operator=(const TEditorWindows&) = delete;
+
+    // The window whose closing ends the program; none while the main window
+    // has not joined, and the program then ends at once.
+    QWidget* MainForm() const { return nullptr; }
+    const QString& StartFileName() const { return FStartFileName; }
+
+private:
+    QString FStartFileName;
+};
