@@ -54,6 +54,8 @@ Parts Split(const QString& name) {
 
 QString BareName(const QString& name) { return name.mid(BareStart(name)); }
 
+qsizetype BareNameStart(const QString& name) { return BareStart(name); }
+
 QString Folder(const QString& name) { return name.left(BareStart(name)); }
 
 QString Extension(const QString& name) {

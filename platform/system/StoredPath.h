@@ -27,6 +27,8 @@ Parts Split(const QString& name);
 
 // The part after the last separator (or after the drive letter).
 QString BareName(const QString& name);
+// Where BareName begins in the name.
+qsizetype BareNameStart(const QString& name);
 // Everything before the bare name, its trailing separator included
 // ("C:\Bilder\" for "C:\Bilder\a.jpg", "C:" for "C:a.jpg"); empty for a bare name.
 QString Folder(const QString& name);

@@ -1,0 +1,213 @@
+#pragma once
+// The editor's main window: the picture list with one picture record per
+// line, the per-picture settings, the preview, the document commands and the
+// entries to the dialogs and assistants.
+//
+// Selection terms every command uses:
+// - current line: ItemIndex; in the multiple-selection mode the line with
+//   the focus mark (a non-empty list always has one), in sort mode the
+//   selected line; -1 for none.
+// - single selection: exactly one line selected (that line is the current
+//   one), or sort mode with a current line.
+// - any selection: at least one line selected, or sort mode with a current line.
+// - target records: with a single selection the current line's record,
+//   otherwise the records of all selected lines.
+#include <QPoint>
+#include <QString>
+#include <QUrl>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/Setup.h"
+#include "platform/system/Timer.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/ImageList.h"
+#include "platform/ui/OpenDialog.h"
+#include "platform/ui/StdDialogs.h"
+#include "ui_QxForm.h"
+
+class QMenu;
+class TPicture;
+
+// The document file's name while it has none.
+extern const QString UntitledShowFileName;  // "Unbenannt.lvx"
+
+// The text of a picture line: "3. Urlaub.jpg".
+QString PictureLineText(int index, const QString& storedName);
+
+// "Alle unterstützten Bildformate|*.BMP;...|Alle Dateien|*.*" for the
+// picture dialog.
+QString PictureDialogFilter();
+// Where the file dialogs start: the user's Pictures folder, else home.
+QString DefaultStartFolder();
+
+// Where the preview draws a picture of pw x ph in a panel of the given
+// client size: kept proportions computed in extended precision and cut,
+// centred.
+QRect PreviewDrawRect(int panelWidth, int panelHeight, int pictureWidth, int pictureHeight, bool keepProportions);
+
+// How the window opens a file in the desktop's program for it.
+enum class TOpenKind { Open, Ask };
+// Programs, scripts and desktop entries are only opened after a question;
+// pictures and other documents at once.
+TOpenKind ClassifyFileToOpen(const QString& path);
+
+class TQxForm : public TForm, public Ui::QxForm {
+    Q_OBJECT
+public:
+    TQxForm();
+    ~TQxForm() override;
+
+    // --- Components without a place on the form --------------------------
+    TOpenDialog LumivexOpenDialog;
+    TOpenDialog PictureOpenDialog;
+    TSaveDialog SaveDialog1;
+    TColorDialog ColorDialog1;
+    TImageList MenuImageList;
+    TImageList PicListBoxSymbols;
+    TImageList DropSourceImageList;
+    TTimer ScrollPicListBoxTimer;
+    QMenu* PicListBoxPopUpMenu = nullptr;
+
+    // --- Read by other units ---------------------------------------------
+    // The document's path; UntitledShowFileName while it has none. The
+    // reference for LocateFile in every command that resolves a picture.
+    QString FShowFileName;
+    // The document: show settings always, picture records only while a
+    // command runs.
+    std::unique_ptr<TLumivex> FShow;
+    // Named on the command line, opened at the first activation.
+    QString FStartFileName;
+
+    // The record of a line; nullptr outside the list.
+    TPicInfoObject* Record(int line) const;
+
+    // 0 all lines, 1 checked, 2 unchecked (by the symbols); else 0.
+    int CountPictures(int Mode) const;
+    void UpdatePictureControls();
+    void SetSelShowImage(bool Value);
+    void SetSelZoom(bool Value);
+    void SetSelKeepProportions(bool Value);
+    void SetSelCenter(bool Value);
+    void SetSelShowComment(bool Value);
+    void SetSelBackgroundColor(TColor Value);
+    void SetSelComment(const QString& Value);
+    // Text and symbol of lines First..Last from their records.
+    void RenumberEntries(int First, int Last);
+
+    // Selection terms (above).
+    bool AnySelection() const;
+    // The line of a single selection, or -1.
+    int SingleSelectionLine() const;
+    std::vector<TPicInfoObject*> TargetRecords() const;
+    bool SortModeOn() const;
+    bool Untitled() const { return FUntitled; }
+
+    // --- Document commands -------------------------------------------------
+    void SetShowFileName(const QString& Path);
+    // False, with the document untouched, when the list is empty.
+    bool CopyListToShow();
+    void FillPictureList();
+    void OpenShowFile(const QString& Path);
+
+    // --- Handlers ------------------------------------------------------------
+    void PicListBoxClick();
+    void PicListBoxClickCheck();
+    void PicListBoxDblClick();
+    void PicListBoxMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void PicListBoxMouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
+    void PicListBoxKeyDown(int& Key, Qt::KeyboardModifiers Shift);
+    void PicListBoxPopUpMenuPopup();
+    void PictureMenuClick();
+    void OptionsMenuClick();
+    void ShowImageCheckClick();
+    void ZoomImageCheckClick();
+    void KeepProportionsCheckClick();
+    void CenterImageCheckClick();
+    void ShowCommentCheckClick();
+    void CommentsMemoChange();
+    void BgColorBtnClick();
+    void MarkAllPicsClick();
+    void ReversMarkClick();
+    void DeletePictureClick();
+    void DeleteUncheckedClick();
+    void ReverseCheckMarkClick();
+
+    void NewLumivexClick();
+    void OpenLumivexClick();
+    void SaveLumivexClick();
+    void SaveLumivexAsClick();
+    void QuitLumivexClick();
+    void StartLumivexClick();
+    void ZelOptionsMenuItemClick();
+    void OptionsClick();
+    void CDAssistentClick();
+    void HTMLAssistent1Click();
+    void WinBackgroundClick();
+    void WinBackGroundBtnClick();
+    void SetupWinBackgroundClick();
+    void PrintPictureClick();
+    void HilfeClick();
+    void TipdesTagesClick();
+    void InfoAboutClick();
+
+    void AddPictureClick();
+    void SortModeClick();
+    void SortNameUpClick();
+    void SortExtUpClick();
+    void SortNameDownClick();
+    void SortExtDownClick();
+
+    // --- Seams for tests ----------------------------------------------------
+    // Shows a form modally (the show window, the about box, the full-size
+    // view); tests answer in its place.
+    using TModalRunner = std::function<int(TForm& form)>;
+    static void SetModalRunnerForTesting(TModalRunner runner);
+    // Opens a file:// URL in the desktop's program.
+    using TUrlOpener = std::function<bool(const QUrl& url)>;
+    static void SetUrlOpenerForTesting(TUrlOpener opener);
+    // Runs the list's popup menu at a screen position.
+    using TPopupRunner = std::function<void(QMenu& menu, const QPoint& globalPos)>;
+    static void SetPopupRunnerForTesting(TPopupRunner runner);
+
+    // Tip-of-the-day state as stored in the settings (kept here until the
+    // tip component takes it).
+    bool FShowTips = true;
+    int FTipNr = 0;
+
+protected:
+    void FormCreate() override;
+    void FormKeyUp(int& Key, Qt::KeyboardModifiers Shift) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void SetupComponents();
+    void ConnectHandlers();
+    void PlaceBelowMenu();
+    // Shows the record's settings in the check boxes and the comment field.
+    void LoadRecordControls(const TPicInfoObject& record);
+    void SetCommentText(const QString& text);
+    // Refreshes the preview; an error a picture class raised is answered
+    // after the preview finished.
+    std::exception_ptr RefreshPreview();
+    void PreviewMessage(const QString& text);
+    // Mouse on the preview; true when the event was taken.
+    bool PreviewImageEvent(QEvent* event);
+    void Sort(const TLumivex::TCompare& compare);
+    void AddPictureFile(const QString& Path);
+    int RunModal(TForm& form);
+    void DrawTreeLines(QPainter& painter);
+
+    bool FUntitled = true;
+    int FDragIndex = -1;
+    int FDropLineRow = -1;
+    QPoint FPreviewDownPoint;
+    bool FDraggingOut = false;
+    bool FLoadingControls = false;
+};
+
+// The main window while it exists.
+extern TQxForm* QxForm;
