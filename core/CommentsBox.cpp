@@ -1,5 +1,4 @@
 #include "core/CommentsBox.h"
-#include "ui_CommentsBoxForm.h"
 
 #include "core/Show.h"
 #include "platform/graphics/Colors.h"
@@ -24,24 +23,16 @@ private:
 };
 }  // namespace
 
-TCommentsBoxForm::TCommentsBoxForm()
+TCommentsBoxForm::TCommentsBoxForm(TShowForm& show)
     : TForm(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
-      ui(std::make_unique<Ui::CommentsBoxForm>()) {
+      FShowForm(&show) {
     // Title bar and thin border only: no system menu, close box, sizing or
     // minimise and maximise boxes.
     setFont(DefaultFormFont());
-    ui->setupUi(this);
-    CommentsMemo = ui->CommentsMemo;
-    MainMenu1 = ui->MainMenu1;
-    Ansicht = ui->Ansicht;
-    Font1 = ui->Font1;
-    Vordergrundfarbe1 = ui->Vordergrundfarbe1;
-    Hintergrundfarbe1 = ui->Hintergrundfarbe1;
-    N1 = ui->N1;
-    Schliessen = ui->Schliessen;
+    setupUi(this);
     setFixedSize(size());
     move(542, 451);
-    if (::ShowForm) SetPopupParent(::ShowForm);
+    SetPopupParent(&show);
     connect(Font1, &QAction::triggered, this, Handler([this] { Font1Click(); }));
     connect(Vordergrundfarbe1, &QAction::triggered, this, Handler([this] { Vordergrundfarbe1Click(); }));
     connect(Hintergrundfarbe1, &QAction::triggered, this, Handler([this] { Hintergrundfarbe1Click(); }));
@@ -68,24 +59,23 @@ void TCommentsBoxForm::SetComment(const QString& comment) {
 QString TCommentsBoxForm::Comment() const { return CommentsMemo->toPlainText(); }
 
 void TCommentsBoxForm::Font1Click() {
+    TShowForm* show = FShowForm.data();
+    if (!show) return;
     const NormalStyleWhileOpen normal(*this);
-    if (::ShowForm && ::ShowForm->FontDialog1.Execute(::ShowForm)) CommentsMemo->setFont(::ShowForm->FontDialog1.Font);
+    if (show->FontDialog1.Execute(show)) CommentsMemo->setFont(show->FontDialog1.Font);
 }
 
-void TCommentsBoxForm::Vordergrundfarbe1Click() {
-    const NormalStyleWhileOpen normal(*this);
-    if (::ShowForm && ::ShowForm->ColorDialog1.Execute(::ShowForm)) {
-        QPalette palette = CommentsMemo->palette();
-        palette.setColor(QPalette::Text, ToQColor(::ShowForm->ColorDialog1.Color));
-        CommentsMemo->setPalette(palette);
-    }
-}
+void TCommentsBoxForm::Vordergrundfarbe1Click() { ChooseMemoColour(QPalette::Text); }
 
-void TCommentsBoxForm::Hintergrundfarbe1Click() {
+void TCommentsBoxForm::Hintergrundfarbe1Click() { ChooseMemoColour(QPalette::Base); }
+
+void TCommentsBoxForm::ChooseMemoColour(QPalette::ColorRole role) {
+    TShowForm* show = FShowForm.data();
+    if (!show) return;
     const NormalStyleWhileOpen normal(*this);
-    if (::ShowForm && ::ShowForm->ColorDialog1.Execute(::ShowForm)) {
+    if (show->ColorDialog1.Execute(show)) {
         QPalette palette = CommentsMemo->palette();
-        palette.setColor(QPalette::Base, ToQColor(::ShowForm->ColorDialog1.Color));
+        palette.setColor(role, ToQColor(show->ColorDialog1.Color));
         CommentsMemo->setPalette(palette);
     }
 }
@@ -102,7 +92,8 @@ void TCommentsBoxForm::FormClose(TCloseAction& Action) {
 
 void TCommentsBoxForm::AskShowToClose() {
     QMetaObject::invokeMethod(this, Handler([this] {
-                                  if (::CommentsBoxForm == this && ::ShowForm) ::ShowForm->CloseCommentsBox();
+                                  TShowForm* show = FShowForm.data();
+                                  if (show && ::CommentsBoxForm == this) show->CloseCommentsBox();
                               }),
                               Qt::QueuedConnection);
 }

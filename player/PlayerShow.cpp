@@ -78,7 +78,8 @@ public:
             QMetaObject::invokeMethod(
                 this,
                 [this] {
-                    if (!FWindow || !FWindow->isVisible()) QCoreApplication::quit();
+                    const QWidget* window = FWindow.data();
+                    if (!window || !window->isVisible()) QCoreApplication::quit();
                 },
                 Qt::QueuedConnection);
         }

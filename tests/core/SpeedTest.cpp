@@ -48,7 +48,7 @@ protected:
             dialog->Close();
         });
         guard.start(5000);
-        return dialog->ShowModal();
+        return dialog->Execute(*show);
     }
     static void Key(QWidget* target, int key) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Return ? "\r" : "\x1b");
