@@ -53,6 +53,11 @@ void TAboutBoxBase::SetTitle(TBorderLabel& title, int pixelHeight, const QString
 void TAboutBoxBase::FitCaptions(std::initializer_list<QLabel*> labels) {
     for (QLabel* label : labels) {
         const QRect old = label->geometry();
+        if (label->wordWrap()) {
+            // Wrapped: as wide as designed, as tall as its lines need.
+            label->resize(old.width(), std::max(old.height(), label->heightForWidth(old.width())));
+            continue;
+        }
         const QSize size = label->sizeHint();
         const int left = label->alignment().testFlag(Qt::AlignRight) ? old.right() + 1 - size.width() : old.left();
         label->setGeometry(left, old.top(), size.width(), size.height());
@@ -94,7 +99,7 @@ TAboutForm::TAboutForm() : TAboutBox(ThanksText) {
     URL1->setText(HomePage);
     URL1->SetURL(HomePage);
     URL1->adjustSize();
-    FitCaptions({Label1, Label3, Label6});
+    FitCaptions({Label1, Label3, Label6, Label7, Label2});
     StartThanksAfter(*Label3, *ScrollLabel);
 }
 

@@ -32,7 +32,8 @@ protected:
                     QPushButton& ok);
     static void SetTitle(TBorderLabel& title, int pixelHeight, const QString& caption);
     // Labels take the size of their text (the fonts here draw a little wider
-    // than the designed ones), keeping the right edge when right-justified.
+    // than the designed ones), keeping the right edge when right-justified;
+    // wrapped ones keep their width and take the height of their lines.
     static void FitCaptions(std::initializer_list<QLabel*> labels);
     // The line of thanks starts after its caption and keeps its right edge.
     static void StartThanksAfter(const QLabel& caption, TScrollLabel& thanks);

@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QPalette>
+#include <QScreen>
+#include <QWindow>
 
 namespace {
 // Normal style while a font or colour dialog is open, so the dialog can come
@@ -31,7 +33,6 @@ TCommentsBoxForm::TCommentsBoxForm(TShowForm& show)
     setFont(DefaultFormFont());
     setupUi(this);
     setFixedSize(size());
-    move(542, 451);
     SetPopupParent(&show);
     connect(Font1, &QAction::triggered, this, Handler([this] { Font1Click(); }));
     connect(Vordergrundfarbe1, &QAction::triggered, this, Handler([this] { Vordergrundfarbe1Click(); }));
@@ -47,6 +48,15 @@ TCommentsBoxForm::~TCommentsBoxForm() {
 void TCommentsBoxForm::FormCreate() {
     SetFormStyle(fsStayOnTop);
     Show();  // visible when created
+}
+
+void TCommentsBoxForm::FormShow() {
+    // The designed place, where it fits the screen with the window's frame.
+    const QScreen* area = FShowForm ? FShowForm->screen() : screen();
+    if (!area) return;
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QRect designed(area->geometry().topLeft() + QPoint(542, 451), size().grownBy(frame));
+    move(FitWindowIntoArea(designed, area->availableGeometry()).topLeft());
 }
 
 void TCommentsBoxForm::SetComment(const QString& comment) {

@@ -29,6 +29,7 @@ public:
 
 protected:
     void FormCreate() override;
+    void FormShow() override;
     void FormClose(TCloseAction& Action) override;
 
 private:

@@ -166,7 +166,10 @@ void TShowForm::FormDestroy() {
 
 void TShowForm::FormShow() {
     FShownAt = QDateTime::currentMSecsSinceEpoch();
-    if (FullScreen()) EnsureFullScreenSize();
+    if (FullScreen())
+        EnsureFullScreenSize();
+    else
+        PlaceAgainWithTheFrame();
     // After the window itself is on the screen, so the comments window
     // stays above it.
     QTimer::singleShot(0, this, Handler([this] {

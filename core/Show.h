@@ -155,6 +155,7 @@ private:
     void TakeFullScreen();
     // The designed place in window mode, fitted into the screen's area.
     void PlaceInWindowMode();
+    void PlaceAgainWithTheFrame();
 
     std::unique_ptr<TShowMusic> FMusic;
     std::unique_ptr<TScreenSaverInhibitor> FScreenSaver;

@@ -148,13 +148,16 @@ void TShowForm::PlaceInWindowMode() {
     move(placed.topLeft());
 }
 
-void TShowForm::moveEvent(QMoveEvent* event) {
-    TForm::moveEvent(event);
+void TShowForm::PlaceAgainWithTheFrame() {
     // The first placement knew no frame; once the window manager has framed
     // the window in window mode, the frame must fit into the area too.
-    if (!FPlacedWithFrame && isVisible() && !FullScreen() && windowHandle() &&
-        !windowHandle()->frameMargins().isNull()) {
-        FPlacedWithFrame = true;
-        Guarded([this] { PlaceInWindowMode(); });
-    }
+    if (FPlacedWithFrame || !isVisible() || FullScreen() || !windowHandle() || windowHandle()->frameMargins().isNull())
+        return;
+    FPlacedWithFrame = true;
+    PlaceInWindowMode();
+}
+
+void TShowForm::moveEvent(QMoveEvent* event) {
+    TForm::moveEvent(event);
+    Guarded([this] { PlaceAgainWithTheFrame(); });
 }

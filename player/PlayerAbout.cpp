@@ -10,6 +10,6 @@ TPlayerAboutForm::TPlayerAboutForm() : TAboutBox(ThanksText) {
     SetTitle(*BorderLabel2, 19, QStringLiteral("PLAYER"));
     URL2->setText(QStringLiteral("www.example.org"));
     URL2->SetURL(HomePage);
-    FitCaptions({Label1, Label4, Label6, Label5, Label7});
+    FitCaptions({Label1, Label4, Label6, Label5, Label3, Label7, Label2});
     StartThanksAfter(*Label7, *ScrollLabel);
 }
