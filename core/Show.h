@@ -166,6 +166,7 @@ private:
     bool FFirstTickWaiting = false;
     qint64 FShownAt = 0;            // ms since epoch when the window was shown
     QSize FDesignedSize;            // the client size of the form description
+    QSize FPlacedSize;              // the client size the last placement gave
     bool FPlacedWithFrame = false;  // the window frame was known when placed
 };
 

@@ -144,7 +144,8 @@ void TShowForm::PlaceInWindowMode() {
     const QMargins frame = window && isVisible() ? window->frameMargins() : QMargins();
     const QRect designed(area->geometry().topLeft() + DesignedPlace, FDesignedSize.grownBy(frame));
     const QRect placed = FitWindowIntoArea(designed, area->availableGeometry());
-    resize(placed.size().shrunkBy(frame));
+    FPlacedSize = placed.size().shrunkBy(frame);
+    resize(FPlacedSize);
     move(placed.topLeft());
 }
 
@@ -154,7 +155,8 @@ void TShowForm::PlaceAgainWithTheFrame() {
     if (FPlacedWithFrame || !isVisible() || FullScreen() || !windowHandle() || windowHandle()->frameMargins().isNull())
         return;
     FPlacedWithFrame = true;
-    PlaceInWindowMode();
+    // A window sized otherwise since keeps that size.
+    if (size() == FPlacedSize) PlaceInWindowMode();
 }
 
 void TShowForm::moveEvent(QMoveEvent* event) {
