@@ -144,9 +144,9 @@ void TShowForm::PlaceInWindowMode() {
     const QMargins frame = window && isVisible() ? window->frameMargins() : QMargins();
     const QRect designed(area->geometry().topLeft() + DesignedPlace, FDesignedSize.grownBy(frame));
     const QRect placed = FitWindowIntoArea(designed, area->availableGeometry());
-    FPlacedSize = placed.size().shrunkBy(frame);
-    resize(FPlacedSize);
+    resize(placed.size().shrunkBy(frame));
     move(placed.topLeft());
+    FPlacedSize = size();
 }
 
 void TShowForm::PlaceAgainWithTheFrame() {

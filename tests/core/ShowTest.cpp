@@ -140,7 +140,10 @@ protected:
         Doc.Pause = 5000;
         Doc.FileName = Dir.filePath(QStringLiteral("show.lvx"));
     }
-    void TearDown() override { Blendings::SetStepClock(nullptr); }
+    void TearDown() override {
+        Blendings::SetStepClock(nullptr);
+        SetWindowManagerProbeForTesting({});
+    }
 
     // A 24-bit bitmap file of one colour.
     QString Picture(const QString& name, int width, int height, QRgb colour) {
@@ -178,6 +181,14 @@ void Key(QWidget* w, int key, const QString& text = {}) {
     QApplication::sendEvent(w, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QApplication::sendEvent(w, &release);
+}
+
+// The client size the form description gives the window.
+QSize DesignedSize() {
+    QDialog form;
+    Ui::ShowForm description;
+    description.setupUi(&form);
+    return form.size();
 }
 
 void Click(TShowForm& form, Qt::MouseButton button) {
@@ -229,9 +240,9 @@ TEST_F(ShowWindow, WindowModeKeepsTheDesignedSizeInsideTheScreen) {
     // The test screen is narrower than the designed place reaches.
     auto form = StartedWindow();
     const QRect area = form->screen()->availableGeometry();
-    ASSERT_LT(area.width(), 378 + 687);
+    ASSERT_LT(area.width(), 378 + DesignedSize().width());
     EXPECT_TRUE(area.contains(form->frameGeometry()));
-    EXPECT_EQ(form->size(), QSize(687, 470));
+    EXPECT_EQ(form->size(), DesignedSize());
     EXPECT_EQ(form->frameGeometry().right(), area.right());
 }
 
@@ -261,10 +272,9 @@ TEST_F(ShowWindow, WithoutAWindowManagerTheFullScreenIsTakenAtOnce) {
         // Back in window mode: the designed place, inside the screen.
         Click(*form, Qt::RightButton);
         EXPECT_FALSE(form->FullScreen());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return form->size() == QSize(687, 470); }, 1000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form->size() == DesignedSize(); }, 1000));
         EXPECT_TRUE(form->screen()->availableGeometry().contains(form->frameGeometry()));
     }
-    SetWindowManagerProbeForTesting({});
 }
 
 TEST_F(ShowWindow, NextSkipsPicturesThatDoNotTakePartAndWraps) {
