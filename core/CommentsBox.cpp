@@ -52,7 +52,8 @@ void TCommentsBoxForm::FormCreate() {
 
 void TCommentsBoxForm::FormShow() {
     // The designed place, where it fits the screen with the window's frame.
-    const QScreen* area = FShowForm ? FShowForm->screen() : screen();
+    const TShowForm* show = FShowForm.data();
+    const QScreen* area = show ? show->screen() : screen();
     if (!area) return;
     const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
     const QRect designed(area->geometry().topLeft() + QPoint(542, 451), size().grownBy(frame));
