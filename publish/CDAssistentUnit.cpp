@@ -442,11 +442,12 @@ TCDAssistentDlg::TCDAssistentDlg(TCDPictureList& pictures, TCreateDirDlg& create
     BlinkLabel1->SetInterval(500);
     QFont outlined(QStringLiteral("Arial"));
     outlined.setPixelSize(16);
-    const QRect outlinedRect = BorderLabel1->geometry();
-    BorderLabel1->SetAutoSize(false);
-    BorderLabel1->setGeometry(outlinedRect);
+    // The outlined label sized itself to its empty caption when its page
+    // joined the form; it wraps in the column of the warning above it and
+    // takes the height of its text.
     BorderLabel1->setFont(outlined);
     BorderLabel1->SetWordWrap(true);
+    BorderLabel1->setGeometry(BlinkLabel1->x(), BorderLabel1->y(), BlinkLabel1->width(), BorderLabel1->height());
     BorderLabel1->SetAlignment(Qt::AlignHCenter | Qt::AlignTop);
     BorderLabel1->SetTransparent(true);
     BorderLabel1->SetFontColor(clWhite);

@@ -58,7 +58,7 @@ void TDirectoryListBox::ShowDirectory() {
     FSetting = true;
     setCurrentIndex(index);
     FSetting = false;
-    scrollTo(index);
+    scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
 bool TDirectoryListBox::SetDirectory(const QString& folder) {
@@ -80,6 +80,12 @@ void TDirectoryListBox::Update() {
         SetDirectory(up);
         return;
     }
+    ShowDirectory();
+}
+
+void TDirectoryListBox::showEvent(QShowEvent* event) {
+    QTreeView::showEvent(event);
+    // Scrolled into the middle once the view has its size.
     ShowDirectory();
 }
 
