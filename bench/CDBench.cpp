@@ -75,7 +75,7 @@ Kit& Sources() {
         p.FileName = path;
         kit->List.Add(p, true);
     }
-    for (const char* name : KitPlayerFiles) {
+    for (const char* name : PlayerFiles) {
         QFile f(kit->Program + QLatin1Char('/') + QLatin1String(name));
         if (f.open(QIODevice::WriteOnly)) f.write(QByteArray(4 << 20, 'p'));
     }

@@ -29,7 +29,6 @@ static void InitCDPictures() { Q_INIT_RESOURCE(CDAssistent); }
 
 TCDAssistentDlg* CDAssistentDlg = nullptr;
 
-const char* const KitPlayerFiles[2] = {"LumivexPlayer", "Lumivex.jpg"};
 const char* const AutorunPlayerName = "LumivexPlayer.exe";
 
 namespace {
@@ -227,7 +226,7 @@ QByteArray AutorunScriptText(const QString& documentName) {
     QByteArray word = QFile::encodeName(PicturesFolder + QLatin1Char('/') + documentName);
     word.replace('\'', "'\\''");
     word = '\'' + word + '\'';
-    const QByteArray player = QByteArray("./Player/") + KitPlayerFiles[0];
+    const QByteArray player = QByteArray("./Player/") + PlayerFiles[0];
     return QByteArray(
                "#!/bin/sh\n"
                "# Starts the slide show of this medium with the player beside it, or with the\n"
@@ -242,7 +241,7 @@ QByteArray AutorunScriptText(const QString& documentName) {
            "    fi\n"
            "fi\n"
            "exec " +
-           KitPlayerFiles[0] + ' ' + word + '\n';
+           PlayerFiles[0] + ' ' + word + '\n';
 }
 
 QByteArray AutoOpenText(const QString& documentName) {
@@ -259,7 +258,7 @@ TLumivexCD::TLumivexCD(TCDPictureList& list, const QString& destDir, bool allPic
       FProgressBar(progressBar),
       FFileProgressBar(fileProgressBar),
       FDocumentName(KitDocumentName(list.ShowFileName())) {
-    if (FProgressBar) FProgressBar->SetMax(std::ssize(KitPlayerFiles));
+    if (FProgressBar) FProgressBar->SetMax(std::ssize(PlayerFiles));
 }
 
 TLumivexCD::~TLumivexCD() = default;
@@ -326,12 +325,12 @@ bool TLumivexCD::CopyPlayerFiles() {
     }
     bool copied = true;
     QStringList names;
-    for (const char* name : KitPlayerFiles) {
+    for (const char* name : PlayerFiles) {
         names << QLatin1String(name);
         if (!copied) continue;
         const QString target = player + QLatin1Char('/') + QLatin1String(name);
         copied = CopyFileWithProgress(ProgramDir() + QLatin1String(name), target, FFileProgressBar);
-        if (copied && name == KitPlayerFiles[0]) copied = QFile::setPermissions(target, Executable);
+        if (copied && name == PlayerFiles[0]) copied = QFile::setPermissions(target, Executable);
         if (FProgressBar) FProgressBar->SetPosition(FProgressBar->Position() + 1);
     }
     if (!copied) {

@@ -48,8 +48,6 @@ QString DeleteReport(const TDeleteResult& result);
 
 // --- The CD folder -------------------------------------------------------------
 
-// The player's files in the program folder, copied into the kit's "Player".
-extern const char* const KitPlayerFiles[2];
 // The player as Autorun.inf names it for Windows.
 extern const char* const AutorunPlayerName;
 
