@@ -13,6 +13,7 @@
 #include "platform/system/Application.h"
 #include "platform/system/Codec1252.h"
 #include "platform/system/IniFile.h"
+#include "platform/system/LittleEndian.h"
 #include "platform/system/Registry.h"
 #include "platform/system/StoredPath.h"
 #include "platform/ui/Dialogs.h"
@@ -552,8 +553,7 @@ bool TLumivex::LoadOldFormat(const QString& fileName) {
     const auto readInt = [&](std::int32_t& value) {
         std::uint8_t raw[4];
         if (!read(raw, 4)) return false;
-        value = std::int32_t(std::uint32_t(raw[0]) | std::uint32_t(raw[1]) << 8 | std::uint32_t(raw[2]) << 16 |
-                             std::uint32_t(raw[3]) << 24);
+        value = LittleEndian::Int32(raw, 0);
         return true;
     };
     const auto readFlag = [&](bool& flag) {
@@ -580,7 +580,7 @@ bool TLumivex::LoadOldFormat(const QString& fileName) {
             MessageDlg(Quoted("Die Datei \"%1\" ist keine Tamo-Software Lumivex-Datei!", fileName), mtError, mbOK, 0);
             return false;
         }
-        if ((head[4] | head[5] << 8) != 0x0102) {
+        if (LittleEndian::Uint16(head, 4) != 0x0102) {
             MessageDlg(Quoted("Die Datei \"%1\" ist eine Tamo-Software Lumivex-Datei, hat aber eine falsche Version!",
                               fileName),
                        mtError, mbOK, 0);

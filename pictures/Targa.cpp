@@ -3,6 +3,7 @@
 #include "pictures/ImageFileToolkit.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/system/Exceptions.h"
+#include "platform/system/LittleEndian.h"
 
 #include <algorithm>
 #include <array>
@@ -80,15 +81,14 @@ private:
 bool TTGAReader::ReadHeader() {
     std::uint8_t raw[TGAHeaderSize];
     Tk.BufReadBlock(raw, TGAHeaderSize);
-    auto word = [&](int at) { return std::uint16_t(raw[at] | (raw[at + 1] << 8)); };
     H.IDLength = raw[0];
     H.ColorMapType = raw[1];
     H.ImageType = raw[2];
-    H.ColorMapStart = word(3);
-    H.ColorMapLength = word(5);
+    H.ColorMapStart = LittleEndian::Uint16(raw, 3);
+    H.ColorMapLength = LittleEndian::Uint16(raw, 5);
     H.ColorMapDepth = raw[7];
-    H.Width = word(12);
-    H.Height = word(14);
+    H.Width = LittleEndian::Uint16(raw, 12);
+    H.Height = LittleEndian::Uint16(raw, 14);
     H.PixelDepth = raw[16];
     H.Descriptor = raw[17];
     switch (H.ImageType) {

@@ -2,6 +2,7 @@
 
 #include "platform/graphics/PictureClasses.h"
 #include "platform/system/Exceptions.h"
+#include "platform/system/LittleEndian.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -95,9 +96,6 @@ std::vector<TPicture::FileFormat>& Registry() {
     return formats;
 }
 
-quint16 Le16(const QByteArray& b, int at) { return quint16(quint8(b[at]) | (quint8(b[at + 1]) << 8)); }
-quint32 Le32(const QByteArray& b, int at) { return quint32(Le16(b, at)) | (quint32(Le16(b, at + 2)) << 16); }
-
 QString InvalidBitmapText() { return QStringLiteral("Bitmap ist ungültig"); }
 
 }  // namespace
@@ -107,10 +105,15 @@ QString InvalidBitmapText() { return QStringLiteral("Bitmap ist ungültig"); }
 std::int64_t GraphicsLimits::MemoryCap() { return gMemoryCap; }
 void GraphicsLimits::SetMemoryCap(std::int64_t bytes) { gMemoryCap = bytes; }
 
-void GraphicsLimits::CheckPictureSize(std::int64_t width, std::int64_t height) {
-    if (width < 0 || height < 0) throw EOutOfMemory();
-    if (width > (std::int64_t(1) << 30) || height > (std::int64_t(1) << 30)) throw EOutOfMemory();
-    if (width * height * 3 > gMemoryCap) throw EOutOfMemory();
+bool GraphicsLimits::PictureFits(std::int64_t width, std::int64_t height, int bytesPerPixel) {
+    constexpr std::int64_t Absurd = std::int64_t(1) << 30;
+    if (width < 0 || height < 0 || width > Absurd || height > Absurd) return false;
+    // Divided rather than multiplied: no bytes per pixel can overflow it.
+    return bytesPerPixel > 0 && width * height <= gMemoryCap / bytesPerPixel;
+}
+
+void GraphicsLimits::CheckPictureSize(std::int64_t width, std::int64_t height, int bytesPerPixel) {
+    if (!PictureFits(width, height, bytesPerPixel)) throw EOutOfMemory();
 }
 
 void GraphicsLimits::KeepFreedPictureMemory() {
@@ -618,17 +621,18 @@ void TBitmap::LoadFromStream(QIODevice& stream) {
     if (size > gMemoryCap * 2) throw EOutOfMemory();
     const QByteArray data = stream.readAll();
     if (data.size() < 26 || data[0] != 'B' || data[1] != 'M') throw EInvalidGraphic(InvalidBitmapText());
-    const quint32 headerSize = Le32(data, 14);
+    const quint32 headerSize = LittleEndian::Uint32(data, 14);
     int bitCount = 0;
     quint32 compression = 0;
     quint32 greenMask = 0;
     if (headerSize == 12) {
-        bitCount = Le16(data, 24);
+        bitCount = LittleEndian::Uint16(data, 24);
     } else if (headerSize >= 40 && data.size() >= 34) {
-        bitCount = Le16(data, 28);
-        compression = Le32(data, 30);
-        if (compression == 3 && data.size() >= 14 + 40 + 8) greenMask = Le32(data, 14 + 40 + 4);
-        if (compression == 3 && headerSize >= 56 && data.size() >= 14 + 44) greenMask = Le32(data, 14 + 44);
+        bitCount = LittleEndian::Uint16(data, 28);
+        compression = LittleEndian::Uint32(data, 30);
+        if (compression == 3 && data.size() >= 14 + 40 + 8) greenMask = LittleEndian::Uint32(data, 14 + 40 + 4);
+        if (compression == 3 && headerSize >= 56 && data.size() >= 14 + 44)
+            greenMask = LittleEndian::Uint32(data, 14 + 44);
     } else {
         throw EInvalidGraphic(InvalidBitmapText());
     }

@@ -123,6 +123,14 @@ TEST(Bitmap, MemoryCapRefusesBeforeAllocating) {
     EXPECT_THROW(bmp.SetSize(101, 100), EOutOfMemory);
     EXPECT_EQ(bmp.Width(), 100);
     EXPECT_THROW(GraphicsLimits::CheckPictureSize(1LL << 40, 1), EOutOfMemory);
+    // The same cap in other pixel sizes: 100 × 75 pixels of four bytes fill it.
+    EXPECT_NO_THROW(GraphicsLimits::CheckPictureSize(100, 75, 4));
+    EXPECT_THROW(GraphicsLimits::CheckPictureSize(101, 75, 4), EOutOfMemory);
+    EXPECT_TRUE(GraphicsLimits::PictureFits(300, 100, 1));
+    EXPECT_FALSE(GraphicsLimits::PictureFits(301, 100, 1));
+    // The largest sizes at many bytes a pixel must not overflow into "fits".
+    EXPECT_FALSE(GraphicsLimits::PictureFits(1LL << 30, 1LL << 30, 16));
+    EXPECT_FALSE(GraphicsLimits::PictureFits(1, 1, 0));
 }
 
 TEST(Bitmap, BmpSaveLoadKeepsDepthAndPixels) {
