@@ -174,7 +174,7 @@ void TCanvas::Release() {
         const TPixelFormat fmt = FOwner->PixelFormat();
         for (int y = 0; y < painted.height(); ++y) {
             const QRgb* src = reinterpret_cast<const QRgb*>(painted.constScanLine(y));
-            std::uint8_t* dst = FOwner->FBits.data() + std::size_t(y) * FOwner->FStride;
+            std::uint8_t* dst = FOwner->Row(y);
             for (int x = 0; x < painted.width(); ++x) {
                 const int idx = NearestIndex(pal, src[x]);
                 if (fmt == pf8bit) {
@@ -457,9 +457,7 @@ void TBitmap::SetSize(int width, int height) {
     const int bytes =
         std::min(old.FStride, int((std::int64_t(std::min(FWidth, old.FWidth)) * BitsOf(FFormat) + 7) / 8));
     if (bytes <= 0) return;
-    for (int y = 0; y < rows; ++y)
-        std::memcpy(FBits.data() + std::size_t(y) * FStride, old.FBits.data() + std::size_t(y) * old.FStride,
-                    std::size_t(bytes));
+    for (int y = 0; y < rows; ++y) std::memcpy(Row(y), old.Row(y), std::size_t(bytes));
 }
 
 void TBitmap::SetPixelFormat(TPixelFormat format) {
@@ -478,13 +476,13 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
 std::uint8_t* TBitmap::ScanLine(int y) {
     ReleaseCanvas();
     if (y < 0 || y >= FHeight) throw Exception(QStringLiteral("Bereichsüberschreitung bei Zeilenindex"));
-    return FBits.data() + std::size_t(y) * FStride;
+    return Row(y);
 }
 
 const std::uint8_t* TBitmap::ScanLine(int y) const {
     ReleaseCanvasConst();
     if (y < 0 || y >= FHeight) throw Exception(QStringLiteral("Bereichsüberschreitung bei Zeilenindex"));
-    return FBits.data() + std::size_t(y) * FStride;
+    return Row(y);
 }
 
 void TBitmap::SetPalette(const QList<QRgb>& palette) {
@@ -522,7 +520,7 @@ QImage TBitmap::ToQImage() const {
     case pf4bit: {
         out = QImage(FWidth, FHeight, QImage::Format_Indexed8);
         for (int y = 0; y < FHeight; ++y) {
-            const std::uint8_t* s = FBits.data() + std::size_t(y) * FStride;
+            const std::uint8_t* s = Row(y);
             std::uint8_t* d = out.scanLine(y);
             for (int x = 0; x < FWidth; ++x) d[x] = (x % 2 == 0) ? (s[x / 2] >> 4) : (s[x / 2] & 0x0F);
         }
@@ -577,7 +575,7 @@ void TBitmap::FromQImage(const QImage& image, TPixelFormat format) {
     if (!pal.isEmpty()) FPalette = pal;
     Allocate(w, h, format, false);
     for (int y = 0; y < h; ++y) {
-        std::uint8_t* d = FBits.data() + std::size_t(y) * FStride;
+        std::uint8_t* d = Row(y);
         const std::uint8_t* s = src.constScanLine(y);
         if (format == pf4bit) {
             for (int x = 0; x < w; ++x) {
@@ -707,8 +705,7 @@ void TBitmap::SaveToStream(QIODevice& stream) {
         out.append(char(qRed(c)));
         out.append(char(0));
     }
-    for (int y = FHeight - 1; y >= 0; --y)
-        out.append(reinterpret_cast<const char*>(FBits.data()) + std::size_t(y) * FStride, FStride);
+    for (int y = FHeight - 1; y >= 0; --y) out.append(reinterpret_cast<const char*>(Row(y)), FStride);
     if (stream.write(out) != out.size()) throw EInOutError(EIO, QStringLiteral("Fehler beim Schreiben der Bitmap."));
 }
 

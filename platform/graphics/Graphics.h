@@ -211,6 +211,9 @@ protected:
 private:
     friend class TCanvas;
     void Allocate(int width, int height, TPixelFormat format, bool white);
+    // Row y of the pixels, unchecked; the canvas is left as it is.
+    std::uint8_t* Row(int y) { return FBits.data() + std::ptrdiff_t(y) * FStride; }
+    const std::uint8_t* Row(int y) const { return FBits.data() + std::ptrdiff_t(y) * FStride; }
     int FWidth = 0;
     int FHeight = 0;
     TPixelFormat FFormat = pfDevice;

@@ -97,8 +97,8 @@ std::optional<std::int32_t> TIniFile::StrToInt(const QString& text) {
     if (i >= text.size()) return std::nullopt;
     std::uint64_t value = 0;
     for (; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        int digit;
+        const std::uint32_t c = text[i].unicode();
+        std::uint32_t digit;
         if (c >= u'0' && c <= u'9')
             digit = c - u'0';
         else if (hex && c >= u'a' && c <= u'f')
