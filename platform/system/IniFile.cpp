@@ -135,10 +135,13 @@ bool TIniFile::ValueExists(const QString& section, const QString& key) const {
 }
 
 bool TIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
-    // Such names and values would break the line structure of the file.
+    // Such names and values would break the line structure of the file, or
+    // be written where no reading finds them: a key line read as a comment
+    // or a section, names that reading trims.
     const auto breaks = [](const QString& s) { return s.contains(u'\n') || s.contains(u'\r'); };
     if (section.isEmpty() || key.isEmpty() || breaks(section) || breaks(key) || breaks(value) ||
-        section.contains(u']') || key.contains(u'=') || TrimBlanks(key) != key)
+        section.contains(u']') || TrimBlanks(section) != section || key.contains(u'=') || TrimBlanks(key) != key ||
+        key.startsWith(u';') || key.startsWith(u'['))
         return false;
     QStringList lines = Load();
     const Location loc = Find(lines, section, key);
