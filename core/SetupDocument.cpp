@@ -317,7 +317,10 @@ void TLumivex::ReadUnicodeChunk(c_qyfile& file, qint64 chunkEnd, UnicodeStrings&
     try {
         std::int32_t count = 0;
         file.ReadInteger(count);
-        if (count < 0 || qint64(count) * 8 > chunkEnd - file.DataFile.Position()) return;
+        // Two lengths at least for each picture, within the chunk and within
+        // the file: a chunk's size may claim more than the file holds.
+        const qint64 left = std::min(chunkEnd - file.DataFile.Position(), file.DataFile.BytesLeft());
+        if (count < 0 || qint64(count) * 8 > left) return;
         QByteArray bytes;
         file.ReadBytes(bytes);
         strings.Music = QString::fromUtf8(bytes);
