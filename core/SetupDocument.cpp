@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "core/QyFile.h"
+#include "core/Utf8Chunk.h"
 #include "platform/system/Codec1252.h"
 #include "platform/system/StoredPath.h"
 #include "platform/ui/Dialogs.h"
@@ -85,7 +86,6 @@ void TLumivex::Grown() {
 void TLumivex::SetItem(int index, const TPicInfoObject& item) {
     if (index < 0) return;
     if (index >= Count()) {
-        FItems.reserve(std::size_t(index) + 1);
         while (Count() <= index) FItems.push_back(std::make_unique<TPicInfoObject>());
         Grown();
     }
@@ -231,11 +231,11 @@ bool TLumivex::WritePicturesChunk(c_qyfile& file) {
 void TLumivex::WriteUnicodeChunk(c_qyfile& file) {
     WriteChunk(file, UnicodeChunkId, [&] {
         file.WriteInteger(Count());
-        file.WriteBytes(MusicFileName.toUtf8());
-        for (const auto& item : FItems) {
-            file.WriteBytes(item->FileName.toUtf8());
-            file.WriteBytes(item->Comment.toUtf8());
-        }
+        QStringList strings;
+        strings.reserve(qsizetype(FItems.size()) * 2 + 1);
+        strings.append(MusicFileName);
+        for (const auto& item : FItems) strings << item->FileName << item->Comment;
+        WriteUtf8Strings(file, strings);
     });
 }
 
@@ -317,21 +317,13 @@ void TLumivex::ReadUnicodeChunk(c_qyfile& file, qint64 chunkEnd, UnicodeStrings&
     try {
         std::int32_t count = 0;
         file.ReadInteger(count);
-        // Two lengths at least for each picture, within the chunk and within
-        // the file: a chunk's size may claim more than the file holds.
-        const qint64 left = std::min(chunkEnd - file.DataFile.Position(), file.DataFile.BytesLeft());
-        if (count < 0 || qint64(count) * 8 > left) return;
-        QByteArray bytes;
-        file.ReadBytes(bytes);
-        strings.Music = QString::fromUtf8(bytes);
+        if (count < 0) return;
+        QStringList all;
+        if (!ReadUtf8Strings(file, chunkEnd, qsizetype(count) * 2 + 1, all)) return;
+        strings.Music = all[0];
         strings.Pictures.reserve(std::size_t(count));
-        for (std::int32_t i = 0; i < count; ++i) {
-            file.ReadBytes(bytes);
-            QString name = QString::fromUtf8(bytes);
-            file.ReadBytes(bytes);
-            strings.Pictures.emplace_back(std::move(name), QString::fromUtf8(bytes));
-        }
-        strings.Present = file.DataFile.Position() <= chunkEnd;
+        for (qsizetype i = 1; i + 1 < all.size(); i += 2) strings.Pictures.emplace_back(all[i], all[i + 1]);
+        strings.Present = true;
     } catch (const EQyFileError&) {
         strings = UnicodeStrings{};
     }

@@ -198,7 +198,7 @@ void TShowForm::ResizeFrontBuffer(int width, int height) {
     if (FFrontBuffer.width() == width && FFrontBuffer.height() == height) return;
     // A 32-bit buffer beside the screen bitmap: refused beyond the memory cap
     // like any picture, before it is allocated.
-    GraphicsLimits::CheckPictureSize(std::int64_t(width) * 4 / 3, height);
+    GraphicsLimits::CheckPictureSize(width, height, 4);
     QImage buffer(std::max(0, width), std::max(0, height), QImage::Format_RGB32);
     buffer.fill(Qt::black);
     if (!FFrontBuffer.isNull() && !buffer.isNull()) {
