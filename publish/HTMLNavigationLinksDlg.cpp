@@ -26,9 +26,11 @@ THTMLFormatNavigationLinks::~THTMLFormatNavigationLinks() = default;
 
 void THTMLFormatNavigationLinks::FormActivate() {
     NavCenterCheck->setChecked(Preset.NavCenter);
-    NavPrevEdit->setText(Preset.NavPrev);
-    NavNextEdit->setText(Preset.NavNext);
-    NavBackEdit->setText(Preset.NavBack);
+    for (auto [edit, text] : {std::pair{NavPrevEdit, &Preset.NavPrev}, std::pair{NavNextEdit, &Preset.NavNext},
+                              std::pair{NavBackEdit, &Preset.NavBack}}) {
+        edit->setText(*text);
+        edit->setCursorPosition(0);
+    }
 }
 
 void THTMLFormatNavigationLinks::FormClose(TCloseAction& Action) { Action = caFree; }

@@ -30,6 +30,12 @@ static void InitWizardPictures() { Q_INIT_RESOURCE(WizardPictures); }
 
 namespace {
 
+// A text shown from its start, as a field shows it when it is entered.
+void ShowText(QLineEdit* edit, const QString& text) {
+    edit->setText(text);
+    edit->setCursorPosition(0);
+}
+
 void SetFontColor(QWidget* control, TColor color) {
     QPalette p = control->palette();
     p.setColor(QPalette::WindowText, ToQColor(ColorToRGB(color)));
@@ -340,9 +346,9 @@ void THTMLAssistent::FillPageKinds() {
 }
 
 void THTMLAssistent::FillTabIndexPage() {
-    TabHeadLineEdit->setText(Preset->TabHeadLine);
-    TabUserText1Edit->setText(Preset->TabUserText1);
-    TabUserText2Edit->setText(Preset->TabUserText2);
+    ShowText(TabHeadLineEdit, Preset->TabHeadLine);
+    ShowText(TabUserText1Edit, Preset->TabUserText1);
+    ShowText(TabUserText2Edit, Preset->TabUserText2);
     // A spin box reports no change when it already shows the value it ends
     // with; what it shows is what the setting becomes.
     TabColsEdit->setValue(Preset->TabCols);
@@ -356,9 +362,9 @@ void THTMLAssistent::FillTabIndexPage() {
 }
 
 void THTMLAssistent::FillPicturePage() {
-    PicHeadLineEdit->setText(Preset->PicHeadLine);
-    PicUserText1Edit->setText(Preset->PicUserText1);
-    PicUserText2Edit->setText(Preset->PicUserText2);
+    ShowText(PicHeadLineEdit, Preset->PicHeadLine);
+    ShowText(PicUserText1Edit, Preset->PicUserText1);
+    ShowText(PicUserText2Edit, Preset->PicUserText2);
     PicShowBorderCheck->setChecked(Preset->PicShowBorder);
     PicBorderWidthEdit->setValue(Preset->PicBorderWidth);
     Preset->PicBorderWidth = PicBorderWidthEdit->Value();
@@ -387,11 +393,11 @@ void THTMLAssistent::FillFilePage() {
     LocalCheck->setChecked(!Preset->ForInternet);
     UseSubDirsCheck->setChecked(Preset->UseSubDirs);
     UseSubDirsCheckClick();
-    HTMLDirEdit->setText(Preset->HTMLDir);
+    ShowText(HTMLDirEdit, Preset->HTMLDir);
     HTMLDirEdit->setEnabled(Preset->MakePicturePages);
-    PicDirEdit->setText(Preset->PicDir);
-    MainDirEdit->setText(Preset->MainDir);
-    MainFilenameEdit->setText(Preset->MainFilename);
+    ShowText(PicDirEdit, Preset->PicDir);
+    ShowText(MainDirEdit, Preset->MainDir);
+    ShowText(MainFilenameEdit, Preset->MainFilename);
     SetEnabledRecursive(MainFilenamePanel, Preset->MakeIndexPage);
 }
 
@@ -542,7 +548,7 @@ void THTMLAssistent::ExLinkTimerTimer() {
 
 void THTMLAssistent::ComboEditor(TComboEdit& Edit) {
     SmallEditor.Text = Edit.text();
-    if (SmallEditor.Execute()) Edit.setText(SmallEditor.Text);
+    if (SmallEditor.Execute()) ShowText(&Edit, SmallEditor.Text);
 }
 
 void THTMLAssistent::ThumbNailOptionsBtnClick() {

@@ -34,7 +34,7 @@ void Type(TSpinEdit* edit, const QString& text) { edit->findChild<QLineEdit*>()-
 
 TEST(ThumbNailSizeDlg, OpensOnAndereWhateverTheSizeAndAPresetSizeFillsTheEdits) {
     // 1 and 0: the spin boxes' own start values, no change to report.
-    for (const auto [size, shadow] : {std::pair{80, 5}, std::pair{1, 0}}) {
+    for (const auto& [size, shadow] : {std::pair{80, 5}, std::pair{1, 0}}) {
         TMyHTMLPreset preset;
         preset.ThumbWidth = preset.ThumbHeight = size;
         preset.ThumbShadowWidth = shadow;

@@ -52,6 +52,24 @@ QStringList Items(const QListWidget* list) {
     return items;
 }
 
+// The designed controls shown over one another, by name; empty when none
+// is.
+std::string OverlappingControls(const QWidget& form) {
+    QStringList overlaps;
+    for (const QWidget* parent : form.findChildren<QWidget*>()) {
+        QList<const QWidget*> shown;
+        for (const QObject* child : parent->children())
+            if (const auto* w = qobject_cast<const QWidget*>(child);
+                w && !w->isWindow() && !w->objectName().isEmpty() && w->isVisibleTo(&form))
+                shown << w;
+        for (qsizetype i = 0; i < shown.size(); ++i)
+            for (qsizetype j = i + 1; j < shown.size(); ++j)
+                if (shown[i]->geometry().intersects(shown[j]->geometry()))
+                    overlaps << shown[i]->objectName() + QLatin1Char('/') + shown[j]->objectName();
+    }
+    return overlaps.join(QStringLiteral("; ")).toStdString();
+}
+
 class Wizard : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -621,9 +639,10 @@ TEST_F(Wizard, NoCaptionIsCutOnAnyPageOrTab) {
             w.HTMLPageControl->setCurrentIndex(tab);
             EXPECT_EQ(CutCaptions(w), "") << page << "/" << tab;
             EXPECT_EQ(ControlsOutsideTheirParent(w), "") << page << "/" << tab;
+            EXPECT_EQ(OverlappingControls(w), "") << page << "/" << tab;
         }
     }
-    w.SetBusy(true);
+    w.SetBusy(true);  // the status panel covers the button it stands for
     EXPECT_EQ(CutCaptions(w), "");
     w.SetBusy(false);
     TMyHTMLPreset preset;
@@ -638,6 +657,7 @@ TEST_F(Wizard, NoCaptionIsCutOnAnyPageOrTab) {
         QApplication::processEvents();
         EXPECT_EQ(CutCaptions(*form), "") << form->objectName().toStdString();
         EXPECT_EQ(ControlsOutsideTheirParent(*form), "") << form->objectName().toStdString();
+        EXPECT_EQ(OverlappingControls(*form), "") << form->objectName().toStdString();
         form->Close();
     }
 }
