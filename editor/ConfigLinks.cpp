@@ -2,6 +2,7 @@
 
 #include "editor/Config.h"
 #include "platform/ui/Dialogs.h"
+#include "publish/HtmlAssistentForm.h"
 
 namespace {
 // Said by every entry whose unit is not in the program yet.
@@ -18,7 +19,14 @@ void ShowProgramOptions(TQxForm&) { NotYetAvailable(QStringLiteral("Der Dialog \
 
 void ShowCDAssistent(TQxForm&) { NotYetAvailable(QStringLiteral("Der Zusammenstellungs-Assistent")); }
 
-void ShowHTMLAssistent(TQxForm&) { NotYetAvailable(QStringLiteral("Der HTML-Assistent")); }
+void ShowHTMLAssistent(TQxForm& form) {
+    // The wizard works on copies of the lines; it changes nothing here.
+    std::vector<TWebAlbumLine> lines;
+    for (int i = 0; i < form.PicListBox->Count(); ++i)
+        if (const TPicInfoObject* record = form.Record(i)) lines.push_back({form.PicListBox->GetChecked(i), *record});
+    auto wizard = MakeForm<THTMLAssistent>(std::move(lines), form.FShowFileName);
+    wizard->ShowModal();
+}
 
 void ShowWallpaperSetup(TQxForm&) { NotYetAvailable(QStringLiteral("Die Einstellung des Desktop-Hintergrundbildes")); }
 

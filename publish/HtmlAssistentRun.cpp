@@ -191,13 +191,11 @@ bool TWebAlbumGenerator::Run() {
     bool close = false;
     try {
         if (ForceDir(Preset.MainDir)) {
-            bool folders = true;
-            if (Preset.UseSubDirs) {
-                folders = ForceDir(PictureFolder()) && (!Preset.MakePicturePages || ForceDir(PageFolder()));
-            } else {
-                Preset.PicDir = Preset.MainDir;
-                Preset.HTMLDir = Preset.MainDir;
-            }
+            // Without sub-folders the folder names stay as typed: the
+            // folders are the main folder then, and the names are there
+            // when the sub-folders are switched on again.
+            const bool folders = !Preset.UseSubDirs ||
+                                 (ForceDir(PictureFolder()) && (!Preset.MakePicturePages || ForceDir(PageFolder())));
             if (folders) close = CreateWebPages();
         }
     } catch (...) {

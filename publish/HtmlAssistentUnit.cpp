@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QListWidget>
+#include <QStackedWidget>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -262,10 +263,20 @@ void TMyHTMLPreset::ExtListToListBox(const QString& text, QListWidget& listBox) 
     }
 }
 
-QWidget* FindTabSheet(const QTabWidget& pageControl, const QString& name) {
+namespace {
+
+// Tabs that show and pages without tabs are found the same way.
+template <class PageControl>
+QWidget* FindPage(const PageControl& pageControl, const QString& name) {
     QWidget* found = nullptr;
     for (int i = 0; i < pageControl.count(); ++i)
         if (pageControl.widget(i)->objectName() == name) found = pageControl.widget(i);
     if (!found) throw Exception(QStringLiteral("Tabsheet %1 gibt es in %2 nicht").arg(name, pageControl.objectName()));
     return found;
 }
+
+}  // namespace
+
+QWidget* FindTabSheet(const QTabWidget& pageControl, const QString& name) { return FindPage(pageControl, name); }
+
+QWidget* FindTabSheet(const QStackedWidget& pageControl, const QString& name) { return FindPage(pageControl, name); }

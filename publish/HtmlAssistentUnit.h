@@ -13,6 +13,7 @@
 #include "publish/JPEGCompressionDlg.h"
 
 class QListWidget;
+class QStackedWidget;
 class QTabWidget;
 class QWidget;
 
@@ -102,3 +103,4 @@ bool IsPlainName(const QString& name);
 
 // The page of that name; the last one wins. Exception when there is none.
 QWidget* FindTabSheet(const QTabWidget& pageControl, const QString& name);
+QWidget* FindTabSheet(const QStackedWidget& pageControl, const QString& name);

@@ -219,8 +219,9 @@ TEST_F(Generation, WithoutSubFoldersEverythingLiesInTheMainFolder) {
     preset.MainDir = dir.filePath("album") + "/ ";
     ASSERT_TRUE(RunIt());
     EXPECT_EQ(preset.MainDir, Album("").chopped(1));
-    EXPECT_EQ(preset.PicDir, preset.MainDir);
-    EXPECT_EQ(preset.HTMLDir, preset.MainDir);
+    // The sub-folder names are kept for a later run with sub-folders.
+    EXPECT_EQ(preset.PicDir, "images");
+    EXPECT_EQ(preset.HTMLDir, "html");
     EXPECT_EQ(Files(""), (QStringList{"a.jpg", "b.jpg", "index.htm", "p1.htm", "p2.htm", "tpic1.jpg", "tpic2.jpg"}));
     const QByteArray index = Read("index.htm");
     EXPECT_TRUE(index.contains("<A HREF=\"p1.htm\">\r\n          <IMAGE SRC=\"tpic1.jpg\" BORDER=\"0\"><BR>"));
