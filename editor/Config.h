@@ -166,6 +166,10 @@ public:
     // view); tests answer in its place.
     using TModalRunner = std::function<int(TForm& form)>;
     static void SetModalRunnerForTesting(TModalRunner runner);
+    int RunModal(TForm& form);
+    // Pictures resolve against the document, or the program folder while
+    // it has no name.
+    QString WallpaperReferenceFile() const;
     // Opens a file:// URL in the desktop's program.
     using TUrlOpener = std::function<bool(const QUrl& url)>;
     static void SetUrlOpenerForTesting(TUrlOpener opener);
@@ -198,7 +202,6 @@ private:
     bool PreviewImageEvent(QEvent* event);
     void Sort(const TLumivex::TCompare& compare);
     void AddPictureFile(const QString& Path);
-    int RunModal(TForm& form);
     void DrawTreeLines(QPainter& painter);
 
     bool FUntitled = true;

@@ -209,7 +209,7 @@ void TQxForm::CDAssistentClick() { ConfigLinks::ShowCDAssistent(*this); }
 void TQxForm::HTMLAssistent1Click() { ConfigLinks::ShowHTMLAssistent(*this); }
 
 void TQxForm::WinBackgroundClick() {
-    if (TPicInfoObject* record = Record(PicListBox->ItemIndex())) ConfigLinks::SetAsWallpaper(*record);
+    if (const TPicInfoObject* record = Record(PicListBox->ItemIndex())) ConfigLinks::SetAsWallpaper(*this, *record);
 }
 
 void TQxForm::WinBackGroundBtnClick() {
@@ -218,6 +218,10 @@ void TQxForm::WinBackGroundBtnClick() {
         return;
     }
     WinBackgroundClick();
+}
+
+QString TQxForm::WallpaperReferenceFile() const {
+    return FShowFileName == UntitledShowFileName ? ProgramDir() : FShowFileName;
 }
 
 void TQxForm::SetupWinBackgroundClick() { ConfigLinks::ShowWallpaperSetup(*this); }

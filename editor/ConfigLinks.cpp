@@ -1,6 +1,8 @@
 #include "editor/ConfigLinks.h"
 
+#include "core/Tools.h"
 #include "editor/Config.h"
+#include "editor/WinBackgroundUnit.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {
@@ -20,11 +22,18 @@ void ShowCDAssistent(TQxForm&) { NotYetAvailable(QStringLiteral("Der Zusammenste
 
 void ShowHTMLAssistent(TQxForm&) { NotYetAvailable(QStringLiteral("Der HTML-Assistent")); }
 
-void ShowWallpaperSetup(TQxForm&) { NotYetAvailable(QStringLiteral("Die Einstellung des Desktop-Hintergrundbildes")); }
+void ShowWallpaperSetup(TQxForm& form) {
+    TWallpaperSetupContext context;
+    context.SelCount = form.PicListBox->SelCount();
+    context.MultiSelect = form.PicListBox->MultiSelect();
+    if (const TPicInfoObject* current = form.Record(form.PicListBox->ItemIndex())) context.Current = *current;
+    context.ShowFileName = form.FShowFileName;
+    auto dialog = MakeForm<TWinBackgroundSetupDlg>(std::move(context));
+    form.RunModal(*dialog);
+}
 
-bool SetAsWallpaper(TPicInfoObject&) {
-    NotYetAvailable(QStringLiteral("Das Desktop-Hintergrundbild"));
-    return false;
+bool SetAsWallpaper(TQxForm& form, const TPicInfoObject& record) {
+    return ::SetAsWallpaper(record, form.WallpaperReferenceFile());
 }
 
 void PrintPicture(TQxForm&, TPicture&) { NotYetAvailable(QStringLiteral("Das Drucken")); }

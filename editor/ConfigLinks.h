@@ -19,7 +19,7 @@ void ShowHTMLAssistent(TQxForm& form);
 // The wallpaper set-up dialog.
 void ShowWallpaperSetup(TQxForm& form);
 // Sets the desktop wallpaper from the record; true on success.
-bool SetAsWallpaper(TPicInfoObject& record);
+bool SetAsWallpaper(TQxForm& form, const TPicInfoObject& record);
 // The print dialog for a loaded picture (the print component's Execute).
 void PrintPicture(TQxForm& form, TPicture& picture);
 // The tip of the day; force shows it also when tips at start are off.

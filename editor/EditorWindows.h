@@ -6,24 +6,30 @@
 // (PreviewForm) and the create-directory dialog (CreateDirDlg). Each joins
 // here as a member when it exists; the main window takes the start
 // document and opens it when it is first activated.
+#include <QPointer>
 #include <QString>
 
-#include <utility>
+#include "editor/Config.h"
 
 class QWidget;
 
 class TEditorWindows {
 public:
     // startFileName: the first plain document name of the command line.
-    explicit TEditorWindows(QString startFileName) : FStartFileName(std::move(startFileName)) {}
+    explicit TEditorWindows(QString startFileName) : FStartFileName(std::move(startFileName)) {
+        FQxForm = CreateForm<TQxForm>();
+        FQxForm->FStartFileName = FStartFileName;
+    }
+    // The main window goes last, after the loop has ended.
+    ~TEditorWindows() { delete FQxForm.data(); }
     TEditorWindows(const TEditorWindows&) = delete;
     TEditorWindows& operator=(const TEditorWindows&) = delete;
 
-    // The window whose closing ends the program; none while the main window
-    // has not joined, and the program then ends at once.
-    QWidget* MainForm() const { return nullptr; }
+    // The window whose closing ends the program.
+    QWidget* MainForm() const { return FQxForm.data(); }
     const QString& StartFileName() const { return FStartFileName; }
 
 private:
     QString FStartFileName;
+    QPointer<TQxForm> FQxForm;
 };

@@ -6,6 +6,7 @@
 #include "core/Show.h"
 #include "core/Speed.h"
 #include "core/Tools.h"
+#include "editor/Config.h"
 #include "editor/Parameters.h"
 #include "platform/system/Application.h"
 #include "platform/system/Registry.h"
@@ -115,9 +116,33 @@ TEST_F(EditorStartFixture, MissingOrDamagedShowsEndWithExitCodeOne) {
     EXPECT_TRUE(ShowForm.isNull());
 }
 
-TEST_F(EditorStartFixture, WithoutSwitchesAndWithoutAMainWindowTheEditorEndsAtOnce) {
-    EXPECT_EQ(Run({"-x", Dir.filePath("a.lvx")}), 0);
-    EXPECT_EQ(Run({}), 0);
+TEST_F(EditorStartFixture, WithoutSwitchesTheMainWindowRunsWithTheFirstPlainName) {
+    struct Case {
+        QStringList arguments;
+        QString start;
+    };
+    const Case cases[] = {
+        {{"-x" + Dir.filePath("a.lvx")}, QString()},
+        {{Dir.filePath("a.lvx"), Dir.filePath("b.lvx")}, Dir.filePath("a.lvx")},
+    };
+    for (const Case& c : cases) {
+        SetPlatformArgumentsForTesting(QStringList{"/usr/lib/lumivex/Lumivex"} + c.arguments);
+        QString start = "nicht gesetzt";
+        bool mainForm = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!QxForm || !QxForm->isVisible()) return;
+            poll.stop();
+            mainForm = Application::MainForm() == QxForm;
+            start = QxForm->FStartFileName;
+            QxForm->Close();
+        });
+        poll.start(50);
+        EXPECT_EQ(RunEditor(), 0);
+        EXPECT_TRUE(mainForm);
+        EXPECT_EQ(start, c.start);
+        EXPECT_EQ(QxForm, nullptr);  // freed once the loop ended
+    }
 }
 
 // --- The program itself -------------------------------------------------------
@@ -156,7 +181,6 @@ TEST_F(EditorProcess, AMissingShowIsNamedAndEndsWithOne) {
     EXPECT_EQ(Run({"-s" + Dir.filePath("fehlt.lvx")}), 1);
     EXPECT_TRUE(Err.contains("Die Datei \"" + Dir.filePath("fehlt.lvx") + "\" wurde nicht gefunden!"))
         << Err.toStdString();
-    EXPECT_EQ(Run({}), 0);
     // A session manager's restart option is Qt's, never the switch -s.
     EXPECT_EQ(Run({"-session", "1234abcd", "-b" + Dir.filePath("fehlt.lvx")}), 1);
     EXPECT_TRUE(Err.contains("Das Hintergrundbild kann deshalb nicht gewechselt werden.")) << Err.toStdString();
