@@ -9,7 +9,10 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
 #include "editor/Config.h"
+#include "editor/Preview.h"
 
 class QWidget;
 
@@ -18,9 +21,11 @@ public:
     // startFileName: the first plain document name of the command line.
     explicit TEditorWindows(QString startFileName) : FStartFileName(std::move(startFileName)) {
         FQxForm = CreateForm<TQxForm>();
+        FPreviewForm = MakeForm<TPreviewForm>();
         FQxForm->FStartFileName = FStartFileName;
     }
-    // The main window goes last, after the loop has ended.
+    // The main window goes first, after the loop has ended: it closes the
+    // help; the dialogs it used follow.
     ~TEditorWindows() { delete FQxForm.data(); }
     TEditorWindows(const TEditorWindows&) = delete;
     TEditorWindows& operator=(const TEditorWindows&) = delete;
@@ -32,4 +37,5 @@ public:
 private:
     QString FStartFileName;
     QPointer<TQxForm> FQxForm;
+    std::unique_ptr<TPreviewForm> FPreviewForm;
 };

@@ -7,7 +7,9 @@
 #include "core/Speed.h"
 #include "core/Tools.h"
 #include "editor/Config.h"
+#include "editor/FileTypes.h"
 #include "editor/Parameters.h"
+#include "editor/Preview.h"
 #include "platform/system/Application.h"
 #include "platform/system/Registry.h"
 #include "platform/ui/MainForm.h"
@@ -116,33 +118,46 @@ TEST_F(EditorStartFixture, MissingOrDamagedShowsEndWithExitCodeOne) {
     EXPECT_TRUE(ShowForm.isNull());
 }
 
-TEST_F(EditorStartFixture, WithoutSwitchesTheMainWindowRunsWithTheFirstPlainName) {
+TEST_F(EditorStartFixture, WithoutSwitchesTheMainWindowOpensTheFirstPlainName) {
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(SettingsKey, true));
+        reg.WriteInteger("LogoPause", 1);
+        reg.WriteBool("ConfirmExit", false);
+        ASSERT_TRUE(reg.CloseKey());
+    }
+    FileTypes::SetRunnerForTesting([](const QString&, const QStringList&) {});
+    const QString document = Document("a.lvx");
     struct Case {
         QStringList arguments;
-        QString start;
+        QString opened;
     };
     const Case cases[] = {
-        {{"-x" + Dir.filePath("a.lvx")}, QString()},
-        {{Dir.filePath("a.lvx"), Dir.filePath("b.lvx")}, Dir.filePath("a.lvx")},
+        {{"-x" + document}, "Unbenannt.lvx"},
+        {{document, Dir.filePath("b.lvx")}, document},
     };
     for (const Case& c : cases) {
         SetPlatformArgumentsForTesting(QStringList{"/usr/lib/lumivex/Lumivex"} + c.arguments);
-        QString start = "nicht gesetzt";
-        bool mainForm = false;
+        QString opened;
+        bool mainForm = false, preview = false;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!QxForm || !QxForm->isVisible()) return;
+            if (!QxForm || !QxForm->FirstActivationDone()) return;
             poll.stop();
             mainForm = Application::MainForm() == QxForm;
-            start = QxForm->FStartFileName;
+            preview = PreviewForm != nullptr;
+            opened = QxForm->FShowFileName;
             QxForm->Close();
         });
-        poll.start(50);
+        poll.start(20);
         EXPECT_EQ(RunEditor(), 0);
         EXPECT_TRUE(mainForm);
-        EXPECT_EQ(start, c.start);
+        EXPECT_TRUE(preview);
+        EXPECT_EQ(opened, c.opened);
         EXPECT_EQ(QxForm, nullptr);  // freed once the loop ended
+        EXPECT_EQ(PreviewForm, nullptr);
     }
+    FileTypes::SetRunnerForTesting({});
 }
 
 // --- The program itself -------------------------------------------------------
