@@ -40,15 +40,20 @@ void TPreviewForm::PictureLoaded() {
 void TPreviewForm::FormActivate() {
     const QSize picture(Image1->Picture().Width(), Image1->Picture().Height());
     // The room for the client area: the screen's, less the frame.
-    QSize room;
-    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
-        const QSize frame = frameGeometry().size() - geometry().size();
-        room = s->availableGeometry().size() - frame;
-    }
-    const QSize client = PreviewClientSize(picture, room);
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect area = s ? s->availableGeometry() : QRect();
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const QSize client = PreviewClientSize(picture, area.isValid() ? area.size() - frame : QSize());
     // The user may shrink the window (the box scrolls), never enlarge it
     // beyond the picture.
     setMinimumSize(1, 1);
     setMaximumSize(PreviewClientSize(picture, QSize()));
     resize(client);
+    // The top-left corner stays, unless the window would leave the screen.
+    if (area.isValid()) {
+        const QRect outer = frameGeometry();
+        const int x = std::max(area.left(), std::min(outer.left(), area.right() + 1 - outer.width()));
+        const int y = std::max(area.top(), std::min(outer.top(), area.bottom() + 1 - outer.height()));
+        if (x != outer.left() || y != outer.top()) move(x, y);
+    }
 }

@@ -72,17 +72,21 @@ QStringList TDropFileTarget::LocalFiles(const QMimeData& data) {
 }
 
 bool TDropFileTarget::Accept(QDropEvent& event) const {
-    if (!event.mimeData()->hasUrls() || !(event.possibleActions() & Allowed())) return false;
-    // The proposed action when it is allowed, else copy.
-    if (Allowed() & event.proposedAction())
+    const Qt::DropActions possible = event.possibleActions() & Allowed();
+    if (!event.mimeData()->hasUrls() || !possible) return false;
+    // The proposed action when it is allowed, else copy, else what is left.
+    if (possible & event.proposedAction()) {
         event.acceptProposedAction();
-    else if (event.possibleActions() & Qt::CopyAction && Allowed() & Qt::CopyAction) {
-        event.setDropAction(Qt::CopyAction);
-        event.accept();
-    } else {
-        return false;
+        return true;
     }
-    return true;
+    for (Qt::DropAction action : {Qt::CopyAction, Qt::MoveAction, Qt::LinkAction}) {
+        if (possible & action) {
+            event.setDropAction(action);
+            event.accept();
+            return true;
+        }
+    }
+    return false;
 }
 
 bool TDropFileTarget::eventFilter(QObject* watched, QEvent* event) {
