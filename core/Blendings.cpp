@@ -193,7 +193,7 @@ private:
     enum class TSourceKind { Bgr24, Bgrx32, Staged };
 
     const std::uint8_t* SourceRow(int y) const {
-        return FKind == TSourceKind::Staged ? FStaged.constScanLine(y) : FSourceBits + std::size_t(y) * FSourceStride;
+        return FKind == TSourceKind::Staged ? FStaged.constScanLine(y) : FSourceBits + y * FSourceStride;
     }
     int SourceBytesPerPixel() const { return FKind == TSourceKind::Bgr24 ? 3 : 4; }
 

@@ -94,7 +94,8 @@ QRect TBorderLabel::CalcRect(const QRect& rect, int flags) const {
     QRect bounds = rect;
     if (!FWordWrap) bounds.setWidth(1 << 20);
     bounds.setHeight(1 << 20);
-    const QRect used = QFontMetrics(font()).boundingRect(bounds, flags & ~(Qt::AlignRight | Qt::AlignHCenter), text);
+    constexpr int RightOrCentred = Qt::AlignRight | Qt::AlignHCenter;
+    const QRect used = QFontMetrics(font()).boundingRect(bounds, flags & ~RightOrCentred, text);
     return {rect.topLeft(), QSize(used.width(), used.height())};
 }
 

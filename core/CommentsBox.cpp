@@ -1,5 +1,4 @@
 #include "core/CommentsBox.h"
-#include "ui_CommentsBoxForm.h"
 
 #include "core/Show.h"
 #include "platform/graphics/Colors.h"
@@ -8,6 +7,8 @@
 
 #include <QAction>
 #include <QPalette>
+#include <QScreen>
+#include <QWindow>
 
 namespace {
 // Normal style while a font or colour dialog is open, so the dialog can come
@@ -24,24 +25,15 @@ private:
 };
 }  // namespace
 
-TCommentsBoxForm::TCommentsBoxForm()
+TCommentsBoxForm::TCommentsBoxForm(TShowForm& show)
     : TForm(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
-      ui(std::make_unique<Ui::CommentsBoxForm>()) {
+      FShowForm(&show) {
     // Title bar and thin border only: no system menu, close box, sizing or
     // minimise and maximise boxes.
     setFont(DefaultFormFont());
-    ui->setupUi(this);
-    CommentsMemo = ui->CommentsMemo;
-    MainMenu1 = ui->MainMenu1;
-    Ansicht = ui->Ansicht;
-    Font1 = ui->Font1;
-    Vordergrundfarbe1 = ui->Vordergrundfarbe1;
-    Hintergrundfarbe1 = ui->Hintergrundfarbe1;
-    N1 = ui->N1;
-    Schliessen = ui->Schliessen;
+    setupUi(this);
     setFixedSize(size());
-    move(542, 451);
-    if (::ShowForm) SetPopupParent(::ShowForm);
+    SetPopupParent(&show);
     connect(Font1, &QAction::triggered, this, Handler([this] { Font1Click(); }));
     connect(Vordergrundfarbe1, &QAction::triggered, this, Handler([this] { Vordergrundfarbe1Click(); }));
     connect(Hintergrundfarbe1, &QAction::triggered, this, Handler([this] { Hintergrundfarbe1Click(); }));
@@ -58,6 +50,16 @@ void TCommentsBoxForm::FormCreate() {
     Show();  // visible when created
 }
 
+void TCommentsBoxForm::FormShow() {
+    // The designed place, where it fits the screen with the window's frame.
+    const TShowForm* show = FShowForm.data();
+    const QScreen* area = show ? show->screen() : screen();
+    if (!area) return;
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QRect designed(area->geometry().topLeft() + QPoint(542, 451), size().grownBy(frame));
+    move(FitWindowIntoArea(designed, area->availableGeometry()).topLeft());
+}
+
 void TCommentsBoxForm::SetComment(const QString& comment) {
     QString text = comment;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -68,24 +70,23 @@ void TCommentsBoxForm::SetComment(const QString& comment) {
 QString TCommentsBoxForm::Comment() const { return CommentsMemo->toPlainText(); }
 
 void TCommentsBoxForm::Font1Click() {
+    TShowForm* show = FShowForm.data();
+    if (!show) return;
     const NormalStyleWhileOpen normal(*this);
-    if (::ShowForm && ::ShowForm->FontDialog1.Execute(::ShowForm)) CommentsMemo->setFont(::ShowForm->FontDialog1.Font);
+    if (show->FontDialog1.Execute(show)) CommentsMemo->setFont(show->FontDialog1.Font);
 }
 
-void TCommentsBoxForm::Vordergrundfarbe1Click() {
-    const NormalStyleWhileOpen normal(*this);
-    if (::ShowForm && ::ShowForm->ColorDialog1.Execute(::ShowForm)) {
-        QPalette palette = CommentsMemo->palette();
-        palette.setColor(QPalette::Text, ToQColor(::ShowForm->ColorDialog1.Color));
-        CommentsMemo->setPalette(palette);
-    }
-}
+void TCommentsBoxForm::Vordergrundfarbe1Click() { ChooseMemoColour(QPalette::Text); }
 
-void TCommentsBoxForm::Hintergrundfarbe1Click() {
+void TCommentsBoxForm::Hintergrundfarbe1Click() { ChooseMemoColour(QPalette::Base); }
+
+void TCommentsBoxForm::ChooseMemoColour(QPalette::ColorRole role) {
+    TShowForm* show = FShowForm.data();
+    if (!show) return;
     const NormalStyleWhileOpen normal(*this);
-    if (::ShowForm && ::ShowForm->ColorDialog1.Execute(::ShowForm)) {
+    if (show->ColorDialog1.Execute(show)) {
         QPalette palette = CommentsMemo->palette();
-        palette.setColor(QPalette::Base, ToQColor(::ShowForm->ColorDialog1.Color));
+        palette.setColor(role, ToQColor(show->ColorDialog1.Color));
         CommentsMemo->setPalette(palette);
     }
 }
@@ -102,7 +103,8 @@ void TCommentsBoxForm::FormClose(TCloseAction& Action) {
 
 void TCommentsBoxForm::AskShowToClose() {
     QMetaObject::invokeMethod(this, Handler([this] {
-                                  if (::CommentsBoxForm == this && ::ShowForm) ::ShowForm->CloseCommentsBox();
+                                  TShowForm* show = FShowForm.data();
+                                  if (show && ::CommentsBoxForm == this) show->CloseCommentsBox();
                               }),
                               Qt::QueuedConnection);
 }

@@ -2,32 +2,20 @@
 // The comments window: the current picture's comment beside the show, with a
 // menu for its font and colours. Owned by the presentation window, above
 // which it stays.
+#include <QPalette>
+#include <QPointer>
+
 #include "platform/ui/Forms.h"
+#include "ui_CommentsBoxForm.h"
 
-#include <memory>
+class TShowForm;
 
-class QAction;
-class QMenu;
-class QMenuBar;
-class QPlainTextEdit;
-namespace Ui {
-class CommentsBoxForm;
-}
-
-class TCommentsBoxForm : public TForm {
+class TCommentsBoxForm : public TForm, public Ui::CommentsBoxForm {
     Q_OBJECT
 public:
-    // Components of the form description.
-    QPlainTextEdit* CommentsMemo = nullptr;
-    QMenuBar* MainMenu1 = nullptr;
-    QMenu* Ansicht = nullptr;
-    QAction* Font1 = nullptr;
-    QAction* Vordergrundfarbe1 = nullptr;
-    QAction* Hintergrundfarbe1 = nullptr;
-    QAction* N1 = nullptr;
-    QAction* Schliessen = nullptr;
-
-    TCommentsBoxForm();
+    // Owned by and kept above the show window, whose font and colour
+    // dialogs it uses.
+    explicit TCommentsBoxForm(TShowForm& show);
     ~TCommentsBoxForm() override;
 
     // Shows a comment as plain text (CR LF, CR and LF all break lines).
@@ -41,10 +29,12 @@ public:
 
 protected:
     void FormCreate() override;
+    void FormShow() override;
     void FormClose(TCloseAction& Action) override;
 
 private:
-    std::unique_ptr<Ui::CommentsBoxForm> ui;
+    QPointer<TShowForm> FShowForm;
+    void ChooseMemoColour(QPalette::ColorRole role);
     // The show frees this window; asked from the event loop, since the menu
     // or the close that asks is still running inside this window.
     void AskShowToClose();

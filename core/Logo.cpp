@@ -1,5 +1,4 @@
 #include "core/Logo.h"
-#include "ui_LogoForm.h"
 
 #include "core/Setup.h"
 #include "platform/graphics/Graphics.h"
@@ -13,14 +12,9 @@
 
 TLogoForm* LogoForm = nullptr;
 
-TLogoForm::TLogoForm()
-    : TForm(Qt::Dialog | Qt::FramelessWindowHint),
-      LogoTimer(std::make_unique<TTimer>()),
-      ui(std::make_unique<Ui::LogoForm>()) {
+TLogoForm::TLogoForm() : TForm(Qt::Dialog | Qt::FramelessWindowHint), LogoTimer(std::make_unique<TTimer>()) {
     setFont(DefaultFormFont());
-    ui->setupUi(this);
-    LogoPanel = ui->LogoPanel;
-    LogoImage = ui->LogoImage;
+    setupUi(this);
     SetFormStyle(fsStayOnTop);
     SetPosition(poScreenCenter);
     LogoImage->SetStretch(true);

@@ -4,23 +4,15 @@
 // is released.
 #include "platform/system/Timer.h"
 #include "platform/ui/Forms.h"
+#include "ui_LogoForm.h"
 
 #include <memory>
 
-class QFrame;
 class TBitmap;
-class TImage;
-namespace Ui {
-class LogoForm;
-}
 
-class TLogoForm : public TForm {
+class TLogoForm : public TForm, public Ui::LogoForm {
     Q_OBJECT
 public:
-    // Components of the form description.
-    QFrame* LogoPanel = nullptr;
-    TImage* LogoImage = nullptr;
-
     TLogoForm();
     ~TLogoForm() override;
 
@@ -42,9 +34,6 @@ protected:
     void FormCreate() override;
     void FormClose(TCloseAction& Action) override;
     void FormKeyUp(int& Key, Qt::KeyboardModifiers Shift) override;
-
-private:
-    std::unique_ptr<Ui::LogoForm> ui;
 };
 
 // The logo window while one is shown, else nullptr.

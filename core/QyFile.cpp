@@ -7,6 +7,7 @@
 
 #include "platform/system/AtomicFile.h"
 #include "platform/system/Codec1252.h"
+#include "platform/system/LittleEndian.h"
 
 namespace {
 
@@ -15,10 +16,6 @@ void PutU32(std::uint8_t* p, std::uint32_t v) {
     p[1] = std::uint8_t(v >> 8);
     p[2] = std::uint8_t(v >> 16);
     p[3] = std::uint8_t(v >> 24);
-}
-
-std::uint32_t GetU32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
 
 [[noreturn]] void RaiseIo(bool reading) {
@@ -176,10 +173,10 @@ void c_qyfile::ReadHeader() {
     std::uint8_t raw[ChunkFileHeaderSize];
     if (DataFile.Read(raw, sizeof raw) != qint64(sizeof raw)) RaiseError(-8);
     std::memcpy(Header.Signature.data(), raw, 4);
-    Header.Reserved = GetU32(raw + 4);
-    Header.Version = GetU32(raw + 8);
-    Header.FileType = GetU32(raw + 12);
-    Header.ChunkCount = std::int32_t(GetU32(raw + 16));
+    Header.Reserved = LittleEndian::Uint32(raw, 4);
+    Header.Version = LittleEndian::Uint32(raw, 8);
+    Header.FileType = LittleEndian::Uint32(raw, 12);
+    Header.ChunkCount = LittleEndian::Int32(raw, 16);
     std::memcpy(Header.Reserved2.data(), raw + 20, 12);
     if (std::memcmp(Header.Signature.data(), "QYSF", 4) != 0) RaiseError(-4);
     ChunkCount = Header.ChunkCount;
@@ -207,8 +204,8 @@ void c_qyfile::ReadChunkHeader(TChunkHeader& header) {
     std::uint8_t raw[ChunkHeaderSize];
     if (DataFile.Read(raw, sizeof raw) != qint64(sizeof raw)) RaiseError(-8);
     std::memcpy(header.Tag.data(), raw, 4);
-    header.Id = std::int32_t(GetU32(raw + 4));
-    header.Size = std::int32_t(GetU32(raw + 8));
+    header.Id = LittleEndian::Int32(raw, 4);
+    header.Size = LittleEndian::Int32(raw, 8);
     if (std::memcmp(header.Tag.data(), "CHNK", 4) != 0) RaiseError(-5);
     // A size below the header's own bytes would have the reader meet the same
     // chunk again and again.
@@ -246,7 +243,7 @@ void c_qyfile::ReadByte(std::uint8_t& value) {
 void c_qyfile::ReadInteger(std::int32_t& value) {
     std::uint8_t raw[4];
     if (DataFile.Read(raw, 4) != 4) RaiseError(-8);
-    value = std::int32_t(GetU32(raw));
+    value = LittleEndian::Int32(raw, 0);
 }
 
 void c_qyfile::ReadBytes(QByteArray& bytes) {

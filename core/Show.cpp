@@ -1,7 +1,6 @@
 #include "core/Show.h"
 
 #include "core/About.h"
-#include "core/Blendings.h"
 #include "core/CommentsBox.h"
 #include "core/FileLbl.h"
 #include "core/Setup.h"
@@ -11,10 +10,7 @@
 #include "pictures/SmoothBmp.h"
 #include "platform/devices/MediaPlayer.h"
 #include "platform/devices/ScreenSaver.h"
-#include "platform/graphics/Graphics.h"
 #include "platform/system/Application.h"
-#include "platform/system/Exceptions.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/ui/PaintBox.h"
 
 #include <QApplication>
@@ -23,19 +19,14 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLayout>
-#include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
-#include <algorithm>
-#include <cmath>
-
-#include "ui_ShowForm.h"
+#include <exception>
 
 // The bundled tool-button images live in this static library.
 static void InitShowIcons() { Q_INIT_RESOURCE(ShowIcons); }
@@ -49,102 +40,21 @@ namespace {
 // (a window manager that never grants full screen must not stop the show).
 constexpr qint64 FirstTickDeadline = 2500;  // ms after showing
 constexpr int FirstTickPoll = 20;           // ms
-// How long a window manager may take to grant full screen.
-constexpr int FullScreenGrace = 2000;  // ms
-
-// The scroll bars a scroll box of SW × SH shows for content of W × H.
-void NeededBars(int W, int H, int SW, int SH, int barWidth, int barHeight, bool& horizontal, bool& vertical) {
-    horizontal = W > SW;
-    vertical = H > SH;
-    // One bar takes room from the other direction.
-    if (vertical && !horizontal) horizontal = W > SW - barWidth;
-    if (horizontal && !vertical) vertical = H > SH - barHeight;
-    if (vertical && !horizontal) horizontal = W > SW - barWidth;
-}
 
 QIcon ToolIcon(const char* themeName, const char* fallback) {
     const QIcon bundled(QStringLiteral(":/show/%1.svg").arg(QLatin1String(fallback)));
     return QIcon::fromTheme(QLatin1String(themeName), bundled);
 }
 
-QString PlainComment(QString text) {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
-
 }  // namespace
 
-TPictureLayout ComputePictureLayout(const TPictureLayoutInput& in) {
-    TPictureLayout out;
-    const int PW = in.PW, PH = in.PH, SW = in.SW, SH = in.SH;
-    out.AutoScroll = !in.ZoomImage && (PW > SW || PH > SH);
-    out.Aligned = in.ZoomImage;
-
-    // The drawn size.
-    int W = 0, H = 0;
-    if (in.ZoomImage && !in.KeepProportions) {
-        W = SW;
-        H = SH;
-    } else if (in.ZoomImage) {
-        // Zoomed pictures never scroll: the client is the whole box.
-        const int CW = SW, CH = SH;
-        W = PH == 0 ? 1 : int(std::trunc(static_cast<long double>(PW) / PH * CH));
-        if (W > CW) W = CW;
-        H = PW == 0 ? 1 : int(std::trunc(static_cast<long double>(PH) / PW * W));
-    } else {
-        W = PW;
-        H = PH;
-    }
-    out.W = W;
-    out.H = H;
-
-    if (out.AutoScroll)
-        NeededBars(W, H, SW, SH, in.ScrollBarWidth, in.ScrollBarHeight, out.HorizontalBar, out.VerticalBar);
-    out.CW = SW - (out.VerticalBar ? in.ScrollBarWidth : 0);
-    out.CH = SH - (out.HorizontalBar ? in.ScrollBarHeight : 0);
-
-    // The paint box: the picture's size where it is larger than the client,
-    // else the visible client (so a bar does not bring up the other one).
-    out.ImageWidth = W > out.CW ? W : out.CW;
-    out.ImageHeight = H > out.CH ? H : out.CH;
-
-    const bool centred = (in.ZoomImage && in.KeepProportions) || (!in.ZoomImage && in.CenterImage);
-    if (centred) {
-        // Never left of or above the area, also when a scroll bar takes room.
-        out.X = W < SW ? std::max(0, out.CW / 2 - W / 2) : 0;
-        out.Y = H < SH ? std::max(0, out.CH / 2 - H / 2) : 0;
-    }
-    return out;
-}
-
-// ---------------------------------------------------------------------------
-
-TShowForm::TShowForm() : TForm(Qt::Window), ui(std::make_unique<Ui::ShowForm>()) {
+TShowForm::TShowForm() : TForm(Qt::Window) {
     InitShowIcons();
-    ui->setupUi(this);
-    ZelScrollBox = ui->ZelScrollBox;
-    ZelImage = ui->ZelImage;
-    NavigationBarPanel = ui->NavigationBarPanel;
-    MenuPanel = ui->MenuPanel;
-    ToolBar = ui->ToolBar;
-    Panel1 = ui->Panel1;
-    MediaPlayerPanel = ui->MediaPlayerPanel;
-    Panel3 = ui->Panel3;
-    FilenameLabel = ui->FilenameLabel;
-    MessageLabel = ui->MessageLabel;
-    LastZelBtn = ui->LastZelBtn;
-    ShowStartBtn = ui->ShowStartBtn;
-    ShowPauseBtn = ui->ShowPauseBtn;
-    NextZelBtn = ui->NextZelBtn;
-    ShowCommentsBtn = ui->ShowCommentsBtn;
-    SetDelayBtn = ui->SetDelayBtn;
-    ExitBtn = ui->ExitBtn;
-    InfoBtn = ui->InfoBtn;
-    EnableMusicButton = ui->EnableMusicButton;
+    setupUi(this);
+    FDesignedSize = size();
 
-    // The designed place of the window in window mode.
-    move(378, 221);
+    // The designed place of the window in window mode, where it fits.
+    PlaceInWindowMode();
     SetHelpContext(300);
     SetKeyPreview(true);
     setWindowIcon(QApplication::windowIcon());
@@ -196,7 +106,7 @@ TShowForm::TShowForm() : TForm(Qt::Window), ui(std::make_unique<Ui::ShowForm>())
     FMusic->OnEnabledChanged = [this](bool enabled) { EnableMusicButton->setEnabled(enabled); };
     EnableMusicButton->setEnabled(false);
 
-    ShowForm = this;
+    ::ShowForm = this;
 }
 
 TShowForm::~TShowForm() { FormDestroy(); }
@@ -256,7 +166,10 @@ void TShowForm::FormDestroy() {
 
 void TShowForm::FormShow() {
     FShownAt = QDateTime::currentMSecsSinceEpoch();
-    if (FullScreen()) EnsureFullScreenSize();
+    if (FullScreen())
+        EnsureFullScreenSize();
+    else
+        PlaceAgainWithTheFrame();
     // After the window itself is on the screen, so the comments window
     // stays above it.
     QTimer::singleShot(0, this, Handler([this] {
@@ -352,33 +265,6 @@ void TShowForm::OpenShow(const QString& FileName) {
     FFirstTickDone = true;
     ShowNext(true);
 }
-
-void TShowForm::SetWindowMode(bool fullScreen) {
-    if (isVisible()) {
-        if (fullScreen)
-            showFullScreen();
-        else
-            showNormal();
-        if (fullScreen) EnsureFullScreenSize();
-    } else {
-        // Taken over when the window is shown.
-        setWindowState(fullScreen ? Qt::WindowFullScreen : Qt::WindowNoState);
-    }
-}
-
-void TShowForm::EnsureFullScreenSize() {
-    // Without a window manager (a kiosk's bare X server) nobody grants the
-    // full-screen state: the window then takes the screen itself.
-    QTimer::singleShot(FullScreenGrace, this, Handler([this] {
-                           if (isVisible() && FullScreen() && screen() && geometry() != screen()->geometry()) {
-                               setGeometry(screen()->geometry());
-                               // Moving a window ends its full-screen state.
-                               setWindowState(windowState() | Qt::WindowFullScreen);
-                           }
-                       }));
-}
-
-bool TShowForm::FullScreen() const { return windowState() & Qt::WindowFullScreen; }
 
 bool TShowForm::Running() const { return !ShowStartBtn->isEnabled() && ShowPauseBtn->isEnabled(); }
 
@@ -488,10 +374,7 @@ void TShowForm::NextZelBtnClick() { ShowNext(true); }
 
 void TShowForm::SetDelayBtnClick() {
     SetFormStyle(fsNormal);
-    if (SpeedChgForm) {
-        SpeedChgForm->SetPopupParent(this);
-        SpeedChgForm->ShowModal();
-    }
+    if (SpeedChgForm) SpeedChgForm->Execute(*this);
     if (FShow) ZelTimer.SetInterval(FShow->Pause);
     UpdateFormStyle();
 }
@@ -583,9 +466,8 @@ void TShowForm::OpenCommentsBox() {
         old->Hide();
         old->Release();
     }
-    TCommentsBoxForm* box = CreateForm<TCommentsBoxForm>();
+    TCommentsBoxForm* box = CreateForm<TCommentsBoxForm>(*this);
     CommentsBoxForm = box;
-    box->SetPopupParent(this);
     const TPicInfoObject* current = FShow ? FShow->CurrentPicture() : nullptr;
     if (current) box->SetComment(current->Comment);
     box->Show();
@@ -609,176 +491,4 @@ void TShowForm::StartMusic() {
     if (!FShow) return;
     FMusic->Start(FShow->PlayMusic, FShow->MusicFileName, FShow->FileName, FShow->AutoRewind);
     EnableMusicButton->setEnabled(FMusic->Enabled());
-}
-
-// --- Showing a picture --------------------------------------------------------
-
-void TShowForm::ShowPicture(bool Load) {
-    if (!FShow || !FScreenBitmap) return;
-    const TPicInfoObject* found = FShow->CurrentPicture();
-    if (!found) return;
-    const TPicInfoObject record = *found;  // taken once
-    const QString located = LocateFile(record.FileName, FShow->FileName);
-    TPicture picture;
-    if (Load) {
-        FilenameLabel->SetFileName(QString());
-        MessageLabel->setText(FShow->ShowFilenameInNavigationBar
-                                  ? QFileInfo(located).fileName() + QStringLiteral(" wird geladen... ")
-                                  : QStringLiteral("Bitte warten, Bild wird geladen... "));
-        // Loading blocks the window until it ends.
-        MessageLabel->repaint();
-        FilenameLabel->repaint();
-        if (!ZelScrollBox->widgetResizable())
-            ZelImage->setGeometry(0, 0, ZelScrollBox->viewport()->width(), ZelScrollBox->viewport()->height());
-        const int code = LoadPicture(record.FileName, FShow->FileName, picture);
-        if (code != lpOK) {
-            if (!ShowErrorInShow) {
-                // Skipped: the next tick comes at once.
-                ZelTimer.SetInterval(1);
-                return;
-            }
-            const qreal ratio = PixelRatio();
-            DrawErrorPicture(picture, int(std::lround(ZelImage->width() * ratio)),
-                             int(std::lround(ZelImage->height() * ratio)), code);
-        }
-    } else {
-        auto copy = std::make_unique<TSmoothBitmap>(*FScreenBitmap);
-        copy->Smooth = SmoothScale;
-        picture.SetGraphic(std::move(copy));
-    }
-    LayoutPicture(picture, record, Load);
-    if (CommentsBoxForm) CommentsBoxForm->SetComment(record.Comment);
-    MessageLabel->clear();
-    FilenameLabel->SetFileName(FShow->ShowFilenameInNavigationBar ? located : QString());
-}
-
-void TShowForm::LayoutPicture(TPicture& picture, const TPicInfoObject& record, bool load) {
-    const qreal ratio = PixelRatio();
-    const int bar = ZelScrollBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ZelScrollBox);
-    TPictureLayoutInput in;
-    in.PW = picture.Width();
-    in.PH = picture.Height();
-    in.SW = int(std::lround(ZelScrollBox->width() * ratio));
-    in.SH = int(std::lround(ZelScrollBox->height() * ratio));
-    in.ScrollBarWidth = in.ScrollBarHeight = int(std::lround(bar * ratio));
-    in.ZoomImage = record.ZoomImage;
-    in.KeepProportions = record.KeepProportions;
-    in.CenterImage = record.CenterImage;
-    const TPictureLayout layout = ComputePictureLayout(in);
-
-    ZelScrollBox->verticalScrollBar()->setValue(0);
-    ZelScrollBox->horizontalScrollBar()->setValue(0);
-    ZelScrollBox->setHorizontalScrollBarPolicy(layout.HorizontalBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    ZelScrollBox->setVerticalScrollBarPolicy(layout.VerticalBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    if (layout.Aligned) {
-        ZelScrollBox->setWidgetResizable(true);
-    } else {
-        ZelScrollBox->setWidgetResizable(false);
-        ZelImage->resize(int(std::ceil(layout.ImageWidth / ratio)), int(std::ceil(layout.ImageHeight / ratio)));
-    }
-    if (FScreenBitmap->Width() != layout.ImageWidth) FScreenBitmap->SetWidth(layout.ImageWidth);
-    if (FScreenBitmap->Height() != layout.ImageHeight) FScreenBitmap->SetHeight(layout.ImageHeight);
-    PresentPicture(picture, record, load, layout);
-}
-
-void TShowForm::PresentPicture(TPicture& picture, const TPicInfoObject& record, bool load,
-                               const TPictureLayout& layout) {
-    RenderPicture(picture, record, load, layout);
-    // The working picture is not needed any more.
-    picture.SetGraphic(nullptr);
-    BringToScreen(FShow->UseBlendings && load);
-}
-
-void TShowForm::RenderPicture(TPicture& picture, const TPicInfoObject& record, bool load,
-                              const TPictureLayout& layout) {
-    TCanvas& canvas = FScreenBitmap->Canvas();
-    canvas.BrushColor = record.BgColor;
-    canvas.BrushStyle = bsSolid;
-    canvas.FillRect(QRect(0, 0, FScreenBitmap->Width(), FScreenBitmap->Height()));
-    if (TGraphic* graphic = picture.Graphic(); graphic && layout.W > 0 && layout.H > 0)
-        canvas.StretchDraw(QRect(layout.X, layout.Y, layout.W, layout.H), *graphic);
-    if (load) DrawComment(record);
-    canvas.Release();
-}
-
-void TShowForm::DrawComment(const TPicInfoObject& record) {
-    if (!record.ShowComment || FShow->ShowNoDescription || record.Comment.isEmpty()) return;
-    const qreal ratio = PixelRatio();
-    TCanvas& canvas = FScreenBitmap->Canvas();
-    const QRect base(0, 0, FScreenBitmap->Width() - 3, FScreenBitmap->Height() - 3);
-    // 18 points at the forms' 96 dots per inch, in device pixels.
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(std::max(1, int(std::lround(24 * ratio))));
-    canvas.Font = font;
-    canvas.BrushStyle = bsClear;
-    canvas.Painter().setCompositionMode(QPainter::CompositionMode_SourceOver);
-    const QString text = PlainComment(record.Comment);
-    const int flags = Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop;
-    const int d = std::max(1, int(std::lround(ratio)));
-    const QPoint outline[4] = {{d, d}, {-d, d}, {-d, -d}, {d, -d}};
-    canvas.FontColor = clBlack;
-    for (const QPoint& offset : outline) canvas.DrawText(base.translated(offset), text, flags);
-    canvas.FontColor = clWhite;
-    canvas.DrawText(base, text, flags);
-}
-
-void TShowForm::ResizeFrontBuffer(int width, int height) {
-    if (FFrontBuffer.width() == width && FFrontBuffer.height() == height) return;
-    // A 32-bit buffer beside the screen bitmap: refused beyond the memory cap
-    // like any picture, before it is allocated.
-    GraphicsLimits::CheckPictureSize(std::int64_t(width) * 4 / 3, height);
-    QImage buffer(std::max(0, width), std::max(0, height), QImage::Format_RGB32);
-    buffer.fill(Qt::black);
-    if (!FFrontBuffer.isNull() && !buffer.isNull()) {
-        // What is on the screen stays where it was until it is overdrawn.
-        QPainter p(&buffer);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(0, 0, FFrontBuffer);
-    }
-    FFrontBuffer = std::move(buffer);
-}
-
-void TShowForm::BringToScreen(bool transition) {
-    ResizeFrontBuffer(FScreenBitmap->Width(), FScreenBitmap->Height());
-    const qreal ratio = PixelRatio();
-    TBlendTarget target;
-    target.Buffer = &FFrontBuffer;
-    target.Repaint = [this, ratio](const QRegion& region) {
-        if (ratio == 1.0) {
-            ZelImage->repaint(region);
-            return;
-        }
-        QRegion logical;
-        for (const QRect& r : region) {
-            const int left = int(std::floor(r.left() / ratio));
-            const int top = int(std::floor(r.top() / ratio));
-            const int right = int(std::ceil((r.right() + 1) / ratio));
-            const int bottom = int(std::ceil((r.bottom() + 1) / ratio));
-            logical += QRect(left, top, right - left, bottom - top);
-        }
-        ZelImage->repaint(logical);
-    };
-    if (transition)
-        ShowRandomBlending(*FScreenBitmap, target);
-    else
-        BlendCopy(*FScreenBitmap, target);
-}
-
-void TShowForm::UpdateScrollBars() {
-    if (ZelScrollBox->widgetResizable()) return;
-    const int bar = ZelScrollBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ZelScrollBox);
-    bool horizontal = false, vertical = false;
-    NeededBars(ZelImage->width(), ZelImage->height(), ZelScrollBox->width(), ZelScrollBox->height(), bar, bar,
-               horizontal, vertical);
-    ZelScrollBox->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    ZelScrollBox->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-}
-
-void TShowForm::ZelImagePaint(QPainter& painter, const QRect& dirty) {
-    const qreal ratio = PixelRatio();
-    const QRectF shown(0, 0, FFrontBuffer.width() / ratio, FFrontBuffer.height() / ratio);
-    if (!FFrontBuffer.isNull()) painter.drawImage(shown, FFrontBuffer);
-    // Black around what the buffer covers.
-    const QRegion rest = QRegion(dirty) - QRegion(shown.toAlignedRect());
-    for (const QRect& r : rest) painter.fillRect(r, Qt::black);
 }

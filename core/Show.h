@@ -10,30 +10,23 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 #include "platform/system/Timer.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdDialogs.h"
+#include "ui_ShowForm.h"
 
-class QFrame;
-class QLabel;
-class QScrollArea;
-class QToolButton;
+class QMoveEvent;
 class TCommentsBoxForm;
-class TFileLabel;
 class TLumivex;
 class TMediaPlayer;
-class TPaintBox;
 class TPicture;
 class TPicInfoObject;
 class TScreenSaverInhibitor;
 class TShowMusic;
 class TSmoothBitmap;
-
-namespace Ui {
-class ShowForm;
-}
 
 // The size and place of a picture in the picture area, from its three display
 // switches. All values in device pixels. PW, PH: the picture's size; SW, SH:
@@ -55,32 +48,29 @@ struct TPictureLayout {
 };
 TPictureLayout ComputePictureLayout(const TPictureLayoutInput& in);
 
-class TShowForm : public TForm {
+// Where the show window goes in window mode. designed: the window with its
+// frame at the designed place and size; available: the screen's area left
+// by panels. The designed place and size stay where they fit; otherwise the
+// window moves left and up (never past the area's left or top edge) and
+// shrinks only where the area is smaller than the window.
+QRect FitWindowIntoArea(const QRect& designed, const QRect& available);
+
+// Whether a window manager runs: on X11, whether the root window names a
+// live _NET_SUPPORTING_WM_CHECK window. Without one nobody grants the full
+// screen, so the show window takes it itself. Other platforms answer yes.
+bool WindowManagerRuns();
+// Tests answer the question themselves; an empty function asks the system.
+void SetWindowManagerProbeForTesting(std::function<bool()> probe);
+
+// The presentation window. The components of its form description are
+// members under their own names (ZelScrollBox, ZelImage, the tool buttons).
+class TShowForm : public TForm, public Ui::ShowForm {
     Q_OBJECT
 public:
     TShowForm();
     ~TShowForm() override;
 
-    // Components of the form description.
-    QScrollArea* ZelScrollBox = nullptr;
-    TPaintBox* ZelImage = nullptr;
-    QFrame* NavigationBarPanel = nullptr;
-    QFrame* MenuPanel = nullptr;
-    QWidget* ToolBar = nullptr;
-    QFrame* Panel1 = nullptr;
-    QFrame* MediaPlayerPanel = nullptr;
-    QFrame* Panel3 = nullptr;
-    TFileLabel* FilenameLabel = nullptr;
-    QLabel* MessageLabel = nullptr;
-    QToolButton* LastZelBtn = nullptr;
-    QToolButton* ShowStartBtn = nullptr;
-    QToolButton* ShowPauseBtn = nullptr;
-    QToolButton* NextZelBtn = nullptr;
-    QToolButton* ShowCommentsBtn = nullptr;
-    QToolButton* SetDelayBtn = nullptr;
-    QToolButton* ExitBtn = nullptr;
-    QToolButton* InfoBtn = nullptr;
-    QToolButton* EnableMusicButton = nullptr;
+    // Components that the form description does not hold.
     TTimer ZelTimer;
     std::unique_ptr<TMediaPlayer> MediaPlayer;
     // Used by the comments window; they keep their last choice while the
@@ -142,6 +132,7 @@ protected:
     void FormKeyPress(QChar& Key) override;
     void FormDestroy();
     void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
     std::unique_ptr<TSmoothBitmap> FScreenBitmap;
 
@@ -161,8 +152,11 @@ private:
     void FirstTickCheck();
     void SetWindowMode(bool fullScreen);
     void EnsureFullScreenSize();
+    void TakeFullScreen();
+    // The designed place in window mode, fitted into the screen's area.
+    void PlaceInWindowMode();
+    void PlaceAgainWithTheFrame();
 
-    std::unique_ptr<Ui::ShowForm> ui;
     std::unique_ptr<TShowMusic> FMusic;
     std::unique_ptr<TScreenSaverInhibitor> FScreenSaver;
     std::unique_ptr<TLumivex> FOwnedShow;
@@ -170,7 +164,10 @@ private:
     bool FCommentsWanted = false;
     bool FFirstTickDone = false;
     bool FFirstTickWaiting = false;
-    qint64 FShownAt = 0;  // ms since epoch when the window was shown
+    qint64 FShownAt = 0;            // ms since epoch when the window was shown
+    QSize FDesignedSize;            // the client size of the form description
+    QSize FPlacedSize;              // the client size the last placement gave
+    bool FPlacedWithFrame = false;  // the window frame was known when placed
 };
 
 // The presentation window, and the comments window while one is open.

@@ -1,5 +1,4 @@
 #include "core/Speed.h"
-#include "ui_SpeedChgForm.h"
 
 #include "core/Setup.h"
 #include "core/Show.h"
@@ -14,17 +13,10 @@
 
 TSpeedChgForm* SpeedChgForm = nullptr;
 
-TSpeedChgForm::TSpeedChgForm()
-    : TForm(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), ui(std::make_unique<Ui::SpeedChgForm>()) {
+TSpeedChgForm::TSpeedChgForm() : TForm(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
     setFont(DefaultFormFont());
-    ui->setupUi(this);
-    Label1 = ui->Label1;
-    PauseEdit = ui->PauseEdit;
-    Label2 = ui->Label2;
-    SecondsLabel = ui->SecondsLabel;
-    OKBtn = ui->OKBtn;
-    CancelBtn = ui->CancelBtn;
-    setFixedSize(186, 113);
+    setupUi(this);
+    setFixedSize(size());
     SetFormStyle(fsStayOnTop);
     SetPosition(poScreenCenter);
 
@@ -65,13 +57,17 @@ QString TSpeedChgForm::SecondsText(int milliseconds) {
         .arg(sign, QString::number(tenths / 10), QLocale().decimalPoint(), QString::number(tenths % 10));
 }
 
-void TSpeedChgForm::FormShow() {
+int TSpeedChgForm::Execute(TShowForm& show) {
     // Over the show window, wherever the dialog was created from.
-    if (::ShowForm) SetPopupParent(::ShowForm);
+    SetPopupParent(&show);
+    FShow = show.FShow;
+    const int result = ShowModal();
+    FShow = nullptr;
+    return result;
 }
 
 void TSpeedChgForm::FormActivate() {
-    if (::ShowForm && ::ShowForm->FShow) PauseEdit->setValue(::ShowForm->FShow->Pause);
+    if (FShow) PauseEdit->setValue(FShow->Pause);
     PauseEditChange();
 }
 
@@ -79,7 +75,7 @@ void TSpeedChgForm::PauseEditChange() { SecondsLabel->setText(SecondsText(PauseE
 
 void TSpeedChgForm::OKBtnClick() {
     PauseEdit->interpretText();
-    if (::ShowForm && ::ShowForm->FShow) ::ShowForm->FShow->Pause = PauseEdit->value();
+    if (FShow) FShow->Pause = PauseEdit->value();
     const bool modal = InModalLoop();
     SetModalResult(mrOk);
     if (!modal) Close();

@@ -1,30 +1,22 @@
 #pragma once
 // The pause dialog: changes the pause between the pictures of the document
-// being presented (ShowForm's FShow).
+// a show window presents.
 #include "platform/ui/Forms.h"
+#include "ui_SpeedChgForm.h"
 
-#include <memory>
+class TLumivex;
+class TShowForm;
 
-class QLabel;
-class QPushButton;
-class QSpinBox;
-namespace Ui {
-class SpeedChgForm;
-}
-
-class TSpeedChgForm : public TForm {
+class TSpeedChgForm : public TForm, public Ui::SpeedChgForm {
     Q_OBJECT
 public:
-    // Components of the form description.
-    QLabel* Label1 = nullptr;
-    QSpinBox* PauseEdit = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* SecondsLabel = nullptr;
-    QPushButton* OKBtn = nullptr;
-    QPushButton* CancelBtn = nullptr;
-
     TSpeedChgForm();
     ~TSpeedChgForm() override;
+
+    // Shows the dialog modally over the show window for the document it
+    // presents: its pause when the dialog opens, stored there on OK.
+    // Answers the modal result.
+    int Execute(TShowForm& show);
 
     void PauseEditChange();
     void OKBtnClick();
@@ -35,12 +27,11 @@ public:
     static QString SecondsText(int milliseconds);
 
 protected:
-    void FormShow() override;
     void FormActivate() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    std::unique_ptr<Ui::SpeedChgForm> ui;
+    TLumivex* FShow = nullptr;  // the document while Execute runs
     void PauseEditKeyDown(int& Key);
     void PauseEditKeyPress(QChar& Key);
 };

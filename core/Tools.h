@@ -40,7 +40,8 @@ class TBitmap;
 inline QString ProgramDir() { return Application::ProgramDir(); }
 
 extern const char* const PictureExtensions[9];
-extern const char* const PlayerFiles[3];
+// The player kit: the files of the program folder a CD folder carries.
+extern const char* const PlayerFiles[2];
 extern const QString ThumbnailPrefix;
 extern const QString PicturePagePrefix;
 extern const QString WallpaperFileName;

@@ -16,7 +16,8 @@
 #include <cstring>
 
 const char* const PictureExtensions[9] = {"BMP", "JPG", "JPEG", "PNG", "PCX", "TGA", "WMF", "EMF", "ICO"};
-const char* const PlayerFiles[3] = {"LumivexPlayer.exe", "Lumivex.jpg", "LPng.dll"};
+// The player links its picture libraries from the system: no library of ours goes along.
+const char* const PlayerFiles[2] = {"LumivexPlayer", "Lumivex.jpg"};
 const QString ThumbnailPrefix = QStringLiteral("tpic");
 const QString PicturePagePrefix = QStringLiteral("p");
 const QString WallpaperFileName = QStringLiteral("Lumivex - Hintergrundbild.bmp");

@@ -40,10 +40,11 @@ private:
 
 TWinBackgroundSetupDlg::TWinBackgroundSetupDlg(TWallpaperSetupContext context)
     : TForm(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-            Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint),
+            Qt::WindowCloseButtonHint),
       FContext(std::move(context)) {
     setFont(DefaultFormFont());
     setupUi(this);
+    SetBorderIcons(biHelp);
     setFixedSize(size());
     SetPosition(poScreenCenter);
     SetHelpContext(800);

@@ -174,16 +174,16 @@ void TImageFileToolkit::SizeBitmap(TBitmap& bitmap, int width, int height) {
 // ---------------------------------------------------------------- palettes
 
 void TImageFileToolkit::MakeGreyPalette() {
-    for (int i = 0; i < 256; ++i) {
+    for (std::size_t i = 0; i < PaletteTable.size(); ++i) {
         const auto v = std::uint8_t(i * 63 / 255);
         PaletteTable[i] = {v, v, v};
     }
 }
 
 void TImageFileToolkit::Make332Palette() {
-    for (int r = 0; r < 8; ++r)
-        for (int g = 0; g < 8; ++g)
-            for (int b = 0; b < 4; ++b)
+    for (std::size_t r = 0; r < 8; ++r)
+        for (std::size_t g = 0; g < 8; ++g)
+            for (std::size_t b = 0; b < 4; ++b)
                 PaletteTable[r * 32 + g * 4 + b] = {std::uint8_t(8 * r + 7), std::uint8_t(8 * g + 7),
                                                     std::uint8_t(16 * b + 15)};
 }
@@ -199,10 +199,10 @@ void TImageFileToolkit::SetTablePalette(TBitmap& bitmap) const {
 
 void TImageFileToolkit::GetPaletteTable(const QList<QRgb>& palette, TPaletteTable& table) {
     table.fill(TPaletteEntry{});
-    const int n = int(std::min<qsizetype>(palette.size(), 256));
-    for (int i = 0; i < n; ++i) {
-        const QRgb c = palette[i];
-        table[i] = {std::uint8_t(qRed(c) >> 2), std::uint8_t(qGreen(c) >> 2), std::uint8_t(qBlue(c) >> 2)};
+    std::size_t i = 0;
+    for (const QRgb c : palette) {
+        if (i == table.size()) break;
+        table[i++] = {std::uint8_t(qRed(c) >> 2), std::uint8_t(qGreen(c) >> 2), std::uint8_t(qBlue(c) >> 2)};
     }
 }
 

@@ -48,8 +48,8 @@ constexpr TPaletteEntry EGAPalette[16] = {
 
 std::uint8_t ScaleTo6Bit(std::uint8_t v) { return std::uint8_t(v >> 2); }
 
-void ReadPCXPalette(TImageFileToolkit& tk, const TPCXHeader& h, int entries) {
-    for (int i = 0; i < entries; ++i) {
+void ReadPCXPalette(TImageFileToolkit& tk, const TPCXHeader& h, std::size_t entries) {
+    for (std::size_t i = 0; i < entries; ++i) {
         std::uint8_t c[3];
         for (std::uint8_t& v : c) {
             v = tk.BufReadByte();
@@ -101,7 +101,7 @@ void SetupPCXBitmap(TImageFileToolkit& tk, const TPCXHeader& h, TBitmap& bitmap)
     } else if (h.BitsPerPixel == 1) {
         bitmap.SetPixelFormat(pf8bit);
         QList<QRgb> palette;
-        for (int i = 0; i <= 16; ++i) {
+        for (std::size_t i = 0; i <= 16; ++i) {
             const TPaletteEntry& e = tk.PaletteTable[i];
             palette << qRgb(e.Red * 4 + 3, e.Green * 4 + 3, e.Blue * 4 + 3);
         }
@@ -199,7 +199,7 @@ struct TPCXWriter {
     std::size_t Height = 0;
     std::size_t BytesPerLine = 0;
     int NPlanes = 0;
-    int Step = 1;
+    std::size_t Step = 1;
     std::vector<std::uint8_t> RowBuffer;
     std::vector<std::uint8_t> EncodedLine;
     std::vector<std::uint8_t> PlanesBuffer;
@@ -209,7 +209,7 @@ struct TPCXWriter {
         if (Mode == pcxMono || Mode == pcx16Colors) {
             const int bit = Mode == pcxMono ? 0 : q;
             std::uint8_t v = 0;
-            for (int i = 0; i < 8; ++i) v = std::uint8_t((v << 1) | ((row[p + i] >> bit) & 1));
+            for (std::size_t i = 0; i < 8; ++i) v = std::uint8_t((v << 1) | ((row[p + i] >> bit) & 1));
             return v;
         }
         return row[p];
@@ -377,7 +377,7 @@ void SavePCX(const QString& fileName, const TBitmap& bitmap, int mode) {
     TOutputFile file(fileName);
 
     std::array<std::uint8_t, PCXHeaderSize> header{};
-    auto put16 = [&](int at, std::size_t v) {
+    auto put16 = [&](std::size_t at, std::size_t v) {
         header[at] = std::uint8_t(v & 0xFF);
         header[at + 1] = std::uint8_t((v >> 8) & 0xFF);
     };
@@ -391,7 +391,7 @@ void SavePCX(const QString& fileName, const TBitmap& bitmap, int mode) {
     put16(10, w.Height - 1);
     put16(12, w.Width);
     put16(14, w.Height);
-    for (int i = 0; i < 16; ++i) {
+    for (std::size_t i = 0; i < 16; ++i) {
         const TPaletteEntry& e = tk.PaletteTable[i];
         header[16 + 3 * i] = TImageFileToolkit::To8Bit(e.Red);
         header[17 + 3 * i] = TImageFileToolkit::To8Bit(e.Green);
@@ -429,7 +429,7 @@ void SavePCX(const QString& fileName, const TBitmap& bitmap, int mode) {
 
     std::array<std::uint8_t, PaletteBlockSize> block{};
     block[0] = 12;
-    for (int i = 0; i < 256; ++i) {
+    for (std::size_t i = 0; i < tk.PaletteTable.size(); ++i) {
         const TPaletteEntry& e = tk.PaletteTable[i];
         block[1 + 3 * i] = TImageFileToolkit::To8Bit(e.Red);
         block[2 + 3 * i] = TImageFileToolkit::To8Bit(e.Green);

@@ -3,6 +3,7 @@
 #include "pictures/ImageFileToolkit.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/system/Exceptions.h"
+#include "platform/system/LittleEndian.h"
 
 #include <algorithm>
 #include <array>
@@ -80,15 +81,14 @@ private:
 bool TTGAReader::ReadHeader() {
     std::uint8_t raw[TGAHeaderSize];
     Tk.BufReadBlock(raw, TGAHeaderSize);
-    auto word = [&](int at) { return std::uint16_t(raw[at] | (raw[at + 1] << 8)); };
     H.IDLength = raw[0];
     H.ColorMapType = raw[1];
     H.ImageType = raw[2];
-    H.ColorMapStart = word(3);
-    H.ColorMapLength = word(5);
+    H.ColorMapStart = LittleEndian::Uint16(raw, 3);
+    H.ColorMapLength = LittleEndian::Uint16(raw, 5);
     H.ColorMapDepth = raw[7];
-    H.Width = word(12);
-    H.Height = word(14);
+    H.Width = LittleEndian::Uint16(raw, 12);
+    H.Height = LittleEndian::Uint16(raw, 14);
     H.PixelDepth = raw[16];
     H.Descriptor = raw[17];
     switch (H.ImageType) {
@@ -117,8 +117,8 @@ bool TTGAReader::ReadHeader() {
     Tk.PaletteTable.fill(TPaletteEntry{});
     if (H.ColorMapType != 0) {
         const int entryBytes = (H.ColorMapDepth + 7) / 8;
-        for (int i = 0; i < H.ColorMapLength; ++i) {
-            const int index = H.ColorMapStart + i;
+        for (std::size_t i = 0; i < H.ColorMapLength; ++i) {
+            const std::size_t index = H.ColorMapStart + i;
             TPaletteEntry e;
             bool known = true;
             switch (H.ColorMapDepth) {
@@ -145,7 +145,7 @@ bool TTGAReader::ReadHeader() {
                 break;
             }
             // Indexes past the table are read over and dropped.
-            if (known && index < 256) Tk.PaletteTable[index] = e;
+            if (known && index < Tk.PaletteTable.size()) Tk.PaletteTable[index] = e;
         }
     }
     if (H.PixelDepth == 8 && H.ColorMapType == 0) Tk.MakeGreyPalette();
@@ -237,7 +237,7 @@ void TTGAReader::MirrorRow(std::uint8_t* row) {
         std::memcpy(row, TGARow2.data(), bytes);
     } else {
         for (std::size_t i = 0, j = w - 1; i < j; ++i, --j)
-            for (int k = 0; k < 3; ++k) std::swap(row[3 * i + k], row[3 * j + k]);
+            for (std::size_t k = 0; k < 3; ++k) std::swap(row[3 * i + k], row[3 * j + k]);
     }
 }
 
@@ -366,7 +366,7 @@ void SaveTGA(const QString& fileName, const TBitmap& bitmap, int mode) {
 
     if (mapped) {
         std::array<std::uint8_t, 256 * 3> map{};
-        for (int i = 0; i < 256; ++i) {
+        for (std::size_t i = 0; i < tk.PaletteTable.size(); ++i) {
             const TPaletteEntry& e = tk.PaletteTable[i];
             map[3 * i] = TImageFileToolkit::To8Bit(e.Blue);
             map[3 * i + 1] = TImageFileToolkit::To8Bit(e.Green);

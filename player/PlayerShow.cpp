@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QPointer>
 
 #include "core/Logo.h"
 #include "core/Setup.h"

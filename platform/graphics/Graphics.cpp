@@ -2,6 +2,7 @@
 
 #include "platform/graphics/PictureClasses.h"
 #include "platform/system/Exceptions.h"
+#include "platform/system/LittleEndian.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -95,9 +96,6 @@ std::vector<TPicture::FileFormat>& Registry() {
     return formats;
 }
 
-quint16 Le16(const QByteArray& b, int at) { return quint16(quint8(b[at]) | (quint8(b[at + 1]) << 8)); }
-quint32 Le32(const QByteArray& b, int at) { return quint32(Le16(b, at)) | (quint32(Le16(b, at + 2)) << 16); }
-
 QString InvalidBitmapText() { return QStringLiteral("Bitmap ist ungültig"); }
 
 }  // namespace
@@ -107,10 +105,15 @@ QString InvalidBitmapText() { return QStringLiteral("Bitmap ist ungültig"); }
 std::int64_t GraphicsLimits::MemoryCap() { return gMemoryCap; }
 void GraphicsLimits::SetMemoryCap(std::int64_t bytes) { gMemoryCap = bytes; }
 
-void GraphicsLimits::CheckPictureSize(std::int64_t width, std::int64_t height) {
-    if (width < 0 || height < 0) throw EOutOfMemory();
-    if (width > (std::int64_t(1) << 30) || height > (std::int64_t(1) << 30)) throw EOutOfMemory();
-    if (width * height * 3 > gMemoryCap) throw EOutOfMemory();
+bool GraphicsLimits::PictureFits(std::int64_t width, std::int64_t height, int bytesPerPixel) {
+    constexpr std::int64_t Absurd = std::int64_t(1) << 30;
+    if (width < 0 || height < 0 || width > Absurd || height > Absurd) return false;
+    // Divided rather than multiplied: no bytes per pixel can overflow it.
+    return bytesPerPixel > 0 && width * height <= gMemoryCap / bytesPerPixel;
+}
+
+void GraphicsLimits::CheckPictureSize(std::int64_t width, std::int64_t height, int bytesPerPixel) {
+    if (!PictureFits(width, height, bytesPerPixel)) throw EOutOfMemory();
 }
 
 void GraphicsLimits::KeepFreedPictureMemory() {
@@ -171,7 +174,7 @@ void TCanvas::Release() {
         const TPixelFormat fmt = FOwner->PixelFormat();
         for (int y = 0; y < painted.height(); ++y) {
             const QRgb* src = reinterpret_cast<const QRgb*>(painted.constScanLine(y));
-            std::uint8_t* dst = FOwner->FBits.data() + std::size_t(y) * FOwner->FStride;
+            std::uint8_t* dst = FOwner->Row(y);
             for (int x = 0; x < painted.width(); ++x) {
                 const int idx = NearestIndex(pal, src[x]);
                 if (fmt == pf8bit) {
@@ -454,9 +457,7 @@ void TBitmap::SetSize(int width, int height) {
     const int bytes =
         std::min(old.FStride, int((std::int64_t(std::min(FWidth, old.FWidth)) * BitsOf(FFormat) + 7) / 8));
     if (bytes <= 0) return;
-    for (int y = 0; y < rows; ++y)
-        std::memcpy(FBits.data() + std::size_t(y) * FStride, old.FBits.data() + std::size_t(y) * old.FStride,
-                    std::size_t(bytes));
+    for (int y = 0; y < rows; ++y) std::memcpy(Row(y), old.Row(y), std::size_t(bytes));
 }
 
 void TBitmap::SetPixelFormat(TPixelFormat format) {
@@ -475,13 +476,13 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
 std::uint8_t* TBitmap::ScanLine(int y) {
     ReleaseCanvas();
     if (y < 0 || y >= FHeight) throw Exception(QStringLiteral("Bereichsüberschreitung bei Zeilenindex"));
-    return FBits.data() + std::size_t(y) * FStride;
+    return Row(y);
 }
 
 const std::uint8_t* TBitmap::ScanLine(int y) const {
     ReleaseCanvasConst();
     if (y < 0 || y >= FHeight) throw Exception(QStringLiteral("Bereichsüberschreitung bei Zeilenindex"));
-    return FBits.data() + std::size_t(y) * FStride;
+    return Row(y);
 }
 
 void TBitmap::SetPalette(const QList<QRgb>& palette) {
@@ -519,7 +520,7 @@ QImage TBitmap::ToQImage() const {
     case pf4bit: {
         out = QImage(FWidth, FHeight, QImage::Format_Indexed8);
         for (int y = 0; y < FHeight; ++y) {
-            const std::uint8_t* s = FBits.data() + std::size_t(y) * FStride;
+            const std::uint8_t* s = Row(y);
             std::uint8_t* d = out.scanLine(y);
             for (int x = 0; x < FWidth; ++x) d[x] = (x % 2 == 0) ? (s[x / 2] >> 4) : (s[x / 2] & 0x0F);
         }
@@ -574,7 +575,7 @@ void TBitmap::FromQImage(const QImage& image, TPixelFormat format) {
     if (!pal.isEmpty()) FPalette = pal;
     Allocate(w, h, format, false);
     for (int y = 0; y < h; ++y) {
-        std::uint8_t* d = FBits.data() + std::size_t(y) * FStride;
+        std::uint8_t* d = Row(y);
         const std::uint8_t* s = src.constScanLine(y);
         if (format == pf4bit) {
             for (int x = 0; x < w; ++x) {
@@ -618,17 +619,18 @@ void TBitmap::LoadFromStream(QIODevice& stream) {
     if (size > gMemoryCap * 2) throw EOutOfMemory();
     const QByteArray data = stream.readAll();
     if (data.size() < 26 || data[0] != 'B' || data[1] != 'M') throw EInvalidGraphic(InvalidBitmapText());
-    const quint32 headerSize = Le32(data, 14);
+    const quint32 headerSize = LittleEndian::Uint32(data, 14);
     int bitCount = 0;
     quint32 compression = 0;
     quint32 greenMask = 0;
     if (headerSize == 12) {
-        bitCount = Le16(data, 24);
+        bitCount = LittleEndian::Uint16(data, 24);
     } else if (headerSize >= 40 && data.size() >= 34) {
-        bitCount = Le16(data, 28);
-        compression = Le32(data, 30);
-        if (compression == 3 && data.size() >= 14 + 40 + 8) greenMask = Le32(data, 14 + 40 + 4);
-        if (compression == 3 && headerSize >= 56 && data.size() >= 14 + 44) greenMask = Le32(data, 14 + 44);
+        bitCount = LittleEndian::Uint16(data, 28);
+        compression = LittleEndian::Uint32(data, 30);
+        if (compression == 3 && data.size() >= 14 + 40 + 8) greenMask = LittleEndian::Uint32(data, 14 + 40 + 4);
+        if (compression == 3 && headerSize >= 56 && data.size() >= 14 + 44)
+            greenMask = LittleEndian::Uint32(data, 14 + 44);
     } else {
         throw EInvalidGraphic(InvalidBitmapText());
     }
@@ -703,8 +705,7 @@ void TBitmap::SaveToStream(QIODevice& stream) {
         out.append(char(qRed(c)));
         out.append(char(0));
     }
-    for (int y = FHeight - 1; y >= 0; --y)
-        out.append(reinterpret_cast<const char*>(FBits.data()) + std::size_t(y) * FStride, FStride);
+    for (int y = FHeight - 1; y >= 0; --y) out.append(reinterpret_cast<const char*>(Row(y)), FStride);
     if (stream.write(out) != out.size()) throw EInOutError(EIO, QStringLiteral("Fehler beim Schreiben der Bitmap."));
 }
 

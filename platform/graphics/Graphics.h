@@ -30,9 +30,12 @@ namespace GraphicsLimits {
 constexpr std::int64_t DefaultMemoryCap = 512LL * 1024 * 1024;
 std::int64_t MemoryCap();
 void SetMemoryCap(std::int64_t bytes);  // tests lower it
-// Raises EOutOfMemory when a width × height picture at 24 bits exceeds the cap
-// (also for negative or absurd sizes).
-void CheckPictureSize(std::int64_t width, std::int64_t height);
+// Whether a width × height picture of bytesPerPixel bytes a pixel stays within
+// the cap (false also for negative or absurd sizes). The cap is defined for
+// the 24-bit form, hence the default.
+bool PictureFits(std::int64_t width, std::int64_t height, int bytesPerPixel = 3);
+// Raises EOutOfMemory when it does not.
+void CheckPictureSize(std::int64_t width, std::int64_t height, int bytesPerPixel = 3);
 // Keeps freed picture memory in the heap for the next picture instead of
 // returning it to the system: a show loads picture after picture of similar
 // size, and fresh pages from the kernel cost more than decoding. Called once
@@ -208,6 +211,9 @@ protected:
 private:
     friend class TCanvas;
     void Allocate(int width, int height, TPixelFormat format, bool white);
+    // Row y of the pixels, unchecked; the canvas is left as it is.
+    std::uint8_t* Row(int y) { return FBits.data() + std::ptrdiff_t(y) * FStride; }
+    const std::uint8_t* Row(int y) const { return FBits.data() + std::ptrdiff_t(y) * FStride; }
     int FWidth = 0;
     int FHeight = 0;
     TPixelFormat FFormat = pfDevice;

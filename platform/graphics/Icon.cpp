@@ -2,6 +2,7 @@
 
 #include "platform/graphics/ReadLimit.h"
 #include "platform/system/Exceptions.h"
+#include "platform/system/LittleEndian.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -14,14 +15,12 @@ namespace {
 
 QString InvalidIconText() { return QStringLiteral("Symbol ist ungültig"); }
 
-quint16 Le16(const QByteArray& b, qsizetype at) { return quint16(quint8(b[at]) | (quint8(b[at + 1]) << 8)); }
-
 // Bits per pixel of directory entry i as the directory states it (0 when
 // the file is too short), to prefer the richer of two images of one size.
 int EntryDepth(const QByteArray& data, int i) {
     const qsizetype at = 6 + qsizetype(i) * 16;
     if (data.size() < at + 16) return 0;
-    const int bitCount = Le16(data, at + 6);
+    const int bitCount = LittleEndian::Uint16(data, at + 6);
     if (bitCount > 0) return bitCount;
     const int colors = quint8(data[at + 2]);
     int bits = 0;
@@ -37,7 +36,9 @@ void TIcon::LoadFromStream(QIODevice& stream) {
     const std::int64_t cap = GraphicsLimits::MemoryCap();
     QByteArray data = ReadAtMost(stream, cap * 2);
     // reserved 0, type 1 (icon) or 2 (cursor), at least one entry
-    if (data.size() < 6 || Le16(data, 0) != 0 || (Le16(data, 2) != 1 && Le16(data, 2) != 2) || Le16(data, 4) == 0)
+    if (data.size() < 6 || LittleEndian::Uint16(data, 0) != 0 ||
+        (LittleEndian::Uint16(data, 2) != 1 && LittleEndian::Uint16(data, 2) != 2) ||
+        LittleEndian::Uint16(data, 4) == 0)
         throw EInvalidGraphic(InvalidIconText());
 
     QBuffer buffer(&data);

@@ -404,18 +404,22 @@ void TJPEGImage::Assign(const TGraphic& source) {
     if (const auto* bmp = dynamic_cast<const TBitmap*>(&source)) {
         auto copy = std::make_unique<TBitmap>();
         copy->TBitmap::Assign(*bmp);
-        FBitmap = std::move(copy);
-        FData.clear();
-        FDataFromBitmap = false;
-        FImageWidth = FBitmap->Width();
-        FImageHeight = FBitmap->Height();
-        FProgressive = false;
-        FBitmapScale = FScale;
-        FBitmapGrayscale = FGrayscale;
-        Transparent = false;
+        AssignBitmap(std::move(copy));
         return;
     }
     TGraphic::Assign(source);
+}
+
+void TJPEGImage::AssignBitmap(std::unique_ptr<TBitmap> bitmap) {
+    FBitmap = bitmap ? std::move(bitmap) : std::make_unique<TBitmap>();
+    FData.clear();
+    FDataFromBitmap = false;
+    FImageWidth = FBitmap->Width();
+    FImageHeight = FBitmap->Height();
+    FProgressive = false;
+    FBitmapScale = FScale;
+    FBitmapGrayscale = FGrayscale;
+    Transparent = false;
 }
 
 std::unique_ptr<TGraphic> TJPEGImage::Clone() const { return std::make_unique<TJPEGImage>(*this); }

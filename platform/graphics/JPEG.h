@@ -37,6 +37,9 @@ public:
     // From another JPEG picture (data and settings) or from a bitmap, which
     // is compressed when the data is first needed.
     void Assign(const TGraphic& source) override;
+    // Takes the bitmap over as the picture to compress, without copying its
+    // pixels (a large picture is encoded with no second copy in memory).
+    void AssignBitmap(std::unique_ptr<TBitmap> bitmap);
     std::unique_ptr<TGraphic> Clone() const override;
 
     // Size in the file, whatever the scale.

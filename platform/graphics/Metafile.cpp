@@ -4,6 +4,7 @@
 #include "platform/graphics/ReadLimit.h"
 #include "platform/system/Codec1252.h"
 #include "platform/system/Exceptions.h"
+#include "platform/system/LittleEndian.h"
 
 #include <QFileInfo>
 #include <QIODevice>
@@ -42,10 +43,10 @@ QString InvalidMetafileText() { return QStringLiteral("Metadatei ist ungültig")
 
 [[noreturn]] void Invalid() { throw EInvalidGraphic(InvalidMetafileText()); }
 
-quint16 Le16(const QByteArray& b, qsizetype at) { return quint16(quint8(b[at]) | (quint8(b[at + 1]) << 8)); }
-quint32 Le32(const QByteArray& b, qsizetype at) { return quint32(Le16(b, at)) | (quint32(Le16(b, at + 2)) << 16); }
-qint16 SignedLe16(const QByteArray& b, qsizetype at) { return qint16(Le16(b, at)); }
-qint32 SignedLe32(const QByteArray& b, qsizetype at) { return qint32(Le32(b, at)); }
+using LittleEndian::Int16;
+using LittleEndian::Int32;
+using LittleEndian::Uint16;
+using LittleEndian::Uint32;
 
 void Put16(QByteArray& b, qsizetype at, quint32 v) {
     b[at] = char(v & 0xFF);
@@ -68,12 +69,12 @@ qint64 MulDiv(qint64 a, qint64 b, qint64 c) {
     return static_cast<qint64>(q < 0 ? q - 0.5L : q + 0.5L);
 }
 
-bool IsEmf(const QByteArray& d) { return d.size() >= 88 && Le32(d, 0) == EmrHeader && Le32(d, 40) == EmfSignature; }
+bool IsEmf(const QByteArray& d) { return d.size() >= 88 && Uint32(d, 0) == EmrHeader && Uint32(d, 40) == EmfSignature; }
 
-bool IsPlaceable(const QByteArray& d) { return d.size() >= 22 && Le32(d, 0) == PlaceableKey; }
+bool IsPlaceable(const QByteArray& d) { return d.size() >= 22 && Uint32(d, 0) == PlaceableKey; }
 
 bool IsWmfHeader(const QByteArray& d, qsizetype at) {
-    return d.size() >= at + 18 && (Le16(d, at) == 1 || Le16(d, at) == 2) && Le16(d, at + 2) == 9;
+    return d.size() >= at + 18 && (Uint16(d, at) == 1 || Uint16(d, at) == 2) && Uint16(d, at + 2) == 9;
 }
 
 // ---------------------------------------------------------------- bitmaps
@@ -85,28 +86,28 @@ bool IsWmfHeader(const QByteArray& d, qsizetype at) {
 // out: the rest of the picture still shows.
 bool SaneDib(const QByteArray& d, qsizetype header, qsizetype headerEnd, qsizetype bits, qsizetype bitsEnd) {
     if (header < 0 || headerEnd > d.size() || header + 12 > headerEnd) return false;
-    const quint32 size = Le32(d, header);
+    const quint32 size = Uint32(d, header);
     qint64 width = 0, height = 0;
     int bitCount = 0;
     quint32 compression = 0, colorsUsed = 0;
     qsizetype entry = 4;
     if (size == 12) {  // BITMAPCOREHEADER
-        width = Le16(d, header + 4);
-        height = Le16(d, header + 6);
-        if (Le16(d, header + 8) != 1) return false;
-        bitCount = Le16(d, header + 10);
+        width = Uint16(d, header + 4);
+        height = Uint16(d, header + 6);
+        if (Uint16(d, header + 8) != 1) return false;
+        bitCount = Uint16(d, header + 10);
         entry = 3;
     } else {
         if (size < 40 || size > quint32(headerEnd - header)) return false;
-        width = SignedLe32(d, header + 4);
-        height = std::abs(qint64(SignedLe32(d, header + 8)));
-        if (Le16(d, header + 12) != 1) return false;
-        bitCount = Le16(d, header + 14);
-        compression = Le32(d, header + 16);
-        colorsUsed = Le32(d, header + 32);
+        width = Int32(d, header + 4);
+        height = std::abs(qint64(Int32(d, header + 8)));
+        if (Uint16(d, header + 12) != 1) return false;
+        bitCount = Uint16(d, header + 14);
+        compression = Uint32(d, header + 16);
+        colorsUsed = Uint32(d, header + 32);
     }
     if (width <= 0 || height <= 0 || width > 65535 || height > 65535) return false;
-    if (width * height * 3 > GraphicsLimits::MemoryCap()) return false;
+    if (!GraphicsLimits::PictureFits(width, height)) return false;
     switch (bitCount) {
     case 1:
     case 4:
@@ -176,8 +177,8 @@ bool EmfBitmapsSane(const QByteArray& d, qsizetype record, quint32 size, quint32
     for (const qsizetype f : fields) {
         if (f < 0) continue;
         if (f + 16 > qsizetype(size)) return false;
-        const qint64 offBmi = Le32(d, record + f), cbBmi = Le32(d, record + f + 4);
-        const qint64 offBits = Le32(d, record + f + 8), cbBits = Le32(d, record + f + 12);
+        const qint64 offBmi = Uint32(d, record + f), cbBmi = Uint32(d, record + f + 4);
+        const qint64 offBits = Uint32(d, record + f + 8), cbBits = Uint32(d, record + f + 12);
         if (cbBmi == 0) continue;
         if (offBmi + cbBmi > size || offBits + cbBits > size) return false;
         if (!SaneDib(d, record + offBmi, record + offBmi + cbBmi, record + offBits, record + offBits + cbBits))
@@ -205,8 +206,8 @@ QByteArray NormalizedWmfRecords(const QByteArray& file, qsizetype start) {
     qsizetype p = start + 18;
     quint32 maxRecord = 3;
     while (p + 6 <= file.size()) {
-        const quint32 words = Le32(file, p);
-        const quint16 function = Le16(file, p + 4);
+        const quint32 words = Uint32(file, p);
+        const quint16 function = Uint16(file, p + 4);
         if (words < 3 || words > quint32((file.size() - p) / 2)) break;
         if (function == 0) break;
         const qsizetype end = p + qsizetype(words) * 2;
@@ -227,9 +228,8 @@ QByteArray NormalizedWmfRecords(const QByteArray& file, qsizetype start) {
 WmfInput PrepareWmf(const QByteArray& file) {
     WmfInput in;
     if (IsPlaceable(file)) {
-        const int left = SignedLe16(file, 6), top = SignedLe16(file, 8), right = SignedLe16(file, 10),
-                  bottom = SignedLe16(file, 12);
-        const int inch = Le16(file, 14);
+        const int left = Int16(file, 6), top = Int16(file, 8), right = Int16(file, 10), bottom = Int16(file, 12);
+        const int inch = Uint16(file, 14);
         if (inch == 0) Invalid();
         in.Placeable = true;
         in.Width = int(MulDiv(std::abs(right - left), ScreenDpi, inch));
@@ -237,7 +237,7 @@ WmfInput PrepareWmf(const QByteArray& file) {
         if (in.Width <= 0 || in.Height <= 0) Invalid();
         QByteArray header = file.left(22);
         quint16 sum = 0;
-        for (int i = 0; i < 20; i += 2) sum ^= Le16(header, i);
+        for (int i = 0; i < 20; i += 2) sum ^= Uint16(header, i);
         Put16(header, 20, sum);
         in.Data = header + NormalizedWmfRecords(file, 22);
     } else {
@@ -272,17 +272,17 @@ void DefuseCdataEnd(QByteArray& d, qsizetype from, qsizetype to) {
 }
 
 QByteArray NormalizedEmfRecords(const QByteArray& file) {
-    const quint32 headerSize = Le32(file, 4);
+    const quint32 headerSize = Uint32(file, 4);
     if (headerSize < 88 || headerSize % 4 != 0 || headerSize > quint32(file.size())) Invalid();
     QByteArray out = file.left(qsizetype(headerSize));
     // Optional header parts that point outside the header record go.
-    const quint32 nDescription = Le32(out, 64), offDescription = Le32(out, 68);
+    const quint32 nDescription = Uint32(out, 64), offDescription = Uint32(out, 68);
     if (quint64(offDescription) + quint64(nDescription) * 2 > headerSize || (nDescription && offDescription < 88)) {
         Put32(out, 64, 0);
         Put32(out, 68, 0);
     }
     if (headerSize >= 100) {
-        const quint32 cbPixelFormat = Le32(out, 88), offPixelFormat = Le32(out, 92);
+        const quint32 cbPixelFormat = Uint32(out, 88), offPixelFormat = Uint32(out, 92);
         if (quint64(offPixelFormat) + cbPixelFormat > headerSize || (cbPixelFormat && offPixelFormat < 100)) {
             Put32(out, 88, 0);
             Put32(out, 92, 0);
@@ -292,8 +292,8 @@ QByteArray NormalizedEmfRecords(const QByteArray& file) {
     bool closed = false;
     qsizetype p = qsizetype(headerSize);
     while (p + 8 <= file.size()) {
-        const quint32 type = Le32(file, p);
-        const quint32 size = Le32(file, p + 4);
+        const quint32 type = Uint32(file, p);
+        const quint32 size = Uint32(file, p + 4);
         if (size < 8 || size % 4 != 0 || size > quint32(file.size() - p)) break;
         if (type == EmrHeader) break;  // a second header is not a record
         if (!EmfBitmapsSane(file, p, size, type)) {
@@ -326,12 +326,9 @@ QByteArray NormalizedEmfRecords(const QByteArray& file) {
 EmfInput PrepareEmf(const QByteArray& file) {
     EmfInput in;
     in.Data = NormalizedEmfRecords(file);
-    const qint64 bLeft = SignedLe32(file, 8), bTop = SignedLe32(file, 12), bRight = SignedLe32(file, 16),
-                 bBottom = SignedLe32(file, 20);
-    const qint64 fLeft = SignedLe32(file, 24), fTop = SignedLe32(file, 28), fRight = SignedLe32(file, 32),
-                 fBottom = SignedLe32(file, 36);
-    const qint64 devW = SignedLe32(file, 72), devH = SignedLe32(file, 76), mmW = SignedLe32(file, 80),
-                 mmH = SignedLe32(file, 84);
+    const qint64 bLeft = Int32(file, 8), bTop = Int32(file, 12), bRight = Int32(file, 16), bBottom = Int32(file, 20);
+    const qint64 fLeft = Int32(file, 24), fTop = Int32(file, 28), fRight = Int32(file, 32), fBottom = Int32(file, 36);
+    const qint64 devW = Int32(file, 72), devH = Int32(file, 76), mmW = Int32(file, 80), mmH = Int32(file, 84);
     const qint64 frameW = fRight - fLeft, frameH = fBottom - fTop;
     const qint64 boundsW = bRight - bLeft + 1, boundsH = bBottom - bTop + 1;
     const bool deviceKnown = devW > 0 && devH > 0 && mmW > 0 && mmH > 0;

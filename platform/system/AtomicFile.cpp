@@ -25,13 +25,13 @@ bool ResolveTarget(const QString& fileName, QString& target, int& error) {
             target = path;
             return true;
         }
-        QByteArray link(PATH_MAX, '\0');
-        const ssize_t n = ::readlink(Native(path).constData(), link.data(), link.size());
+        char link[PATH_MAX];
+        const ssize_t n = ::readlink(Native(path).constData(), link, sizeof link);
         if (n < 0) {
             error = errno;
             return false;
         }
-        const QString dest = QFile::decodeName(link.left(n));
+        const QString dest = QFile::decodeName(QByteArray(link, n));
         path = QDir::cleanPath(QFileInfo(dest).isAbsolute() ? dest : QFileInfo(path).absolutePath() + u'/' + dest);
     }
     error = ELOOP;

@@ -36,6 +36,12 @@ public:
     int ErrorCode;
 };
 
+// A read outside its buffer (a size check that is missing).
+class ERangeError : public Exception {
+public:
+    ERangeError() : Exception(QStringLiteral("Fehler bei Bereichsprüfung")) {}
+};
+
 class EConvertError : public Exception {
 public:
     using Exception::Exception;

@@ -97,8 +97,8 @@ std::optional<std::int32_t> TIniFile::StrToInt(const QString& text) {
     if (i >= text.size()) return std::nullopt;
     std::uint64_t value = 0;
     for (; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        int digit;
+        const std::uint32_t c = text[i].unicode();
+        std::uint32_t digit;
         if (c >= u'0' && c <= u'9')
             digit = c - u'0';
         else if (hex && c >= u'a' && c <= u'f')
@@ -135,10 +135,13 @@ bool TIniFile::ValueExists(const QString& section, const QString& key) const {
 }
 
 bool TIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
-    // Such names and values would break the line structure of the file.
+    // Such names and values would break the line structure of the file, or
+    // be written where no reading finds them: a key line read as a comment
+    // or a section, names that reading trims.
     const auto breaks = [](const QString& s) { return s.contains(u'\n') || s.contains(u'\r'); };
     if (section.isEmpty() || key.isEmpty() || breaks(section) || breaks(key) || breaks(value) ||
-        section.contains(u']') || key.contains(u'=') || TrimBlanks(key) != key)
+        section.contains(u']') || TrimBlanks(section) != section || key.contains(u'=') || TrimBlanks(key) != key ||
+        key.startsWith(u';') || key.startsWith(u'['))
         return false;
     QStringList lines = Load();
     const Location loc = Find(lines, section, key);

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -99,7 +100,7 @@ int EscapeResult(TMsgDlgButtons buttons) {
 
 class TMessageForm : public QDialog {
 public:
-    TMessageForm(QWidget* parent, const MessageBoxRecord& r) : QDialog(parent) {
+    TMessageForm(QWidget* parent, const MessageBoxRecord& r) : QDialog(parent), FHelpContext(r.helpContext) {
         setObjectName(QStringLiteral("MessageForm"));
         setWindowTitle(r.caption);
         setWindowModality(Qt::ApplicationModal);
@@ -176,6 +177,18 @@ public:
         if (FEscapeResult != mrNone) done(FEscapeResult);
     }
 
+protected:
+    // F1 shows the box's topic, also without a Help button; the box stays.
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_F1 &&
+            !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) && FHelpContext) {
+            Help::ShowContext(FHelpContext);
+            event->accept();
+            return;
+        }
+        QDialog::keyPressEvent(event);
+    }
+
 private:
     static QStyle::StandardPixmap IconFor(TMsgDlgType type) {
         switch (type) {
@@ -189,6 +202,7 @@ private:
     }
 
     int FEscapeResult = mrNone;
+    int FHelpContext = 0;
 };
 
 int Run(const MessageBoxRecord& record) {

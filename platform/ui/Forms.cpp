@@ -11,14 +11,58 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QWhatsThis>
 #include <QWindow>
 
 #include <algorithm>
 
 namespace {
 const char* const BoundProperty = "_lvxModalResultBound";
+
+// In what's-this mode Qt asks the control under the pointer whether it has
+// help (QueryWhatsThis: the cursor says so) and hands it the click
+// (WhatsThis). Controls with a help context answer for themselves here; the
+// mode, which Qt keeps after an answered click, ends with the topic shown.
+class TWhatsThisFilter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::QueryWhatsThis && type != QEvent::WhatsThis) return false;
+        auto* control = qobject_cast<QWidget*>(watched);
+        const int context = control ? HelpContextOf(control) : 0;
+        if (!context) return false;
+        event->accept();
+        if (type == QEvent::WhatsThis) {
+            QWhatsThis::leaveWhatsThisMode();
+            Help::ShowContext(context);
+        }
+        return true;
+    }
+};
+
+void InstallWhatsThisFilter() {
+    static QPointer<TWhatsThisFilter> filter;
+    if (filter || !qApp) return;
+    filter = new TWhatsThisFilter;
+    filter->setParent(qApp);
+    qApp->installEventFilter(filter);
+}
+}  // namespace
+
+int HelpContextOf(const QWidget* control) {
+    for (const QWidget* w = control; w; w = w->parentWidget()) {
+        if (const auto* label = qobject_cast<const QLabel*>(w); label && label->buddy())
+            if (const int context = label->buddy()->property("helpContext").toInt()) return context;
+        if (const int context = w->property("helpContext").toInt()) return context;
+        if (w->isWindow()) {
+            const auto* form = qobject_cast<const TForm*>(w);
+            return form ? form->HelpContext() : 0;
+        }
+    }
+    return 0;
 }
 
 TForm::TForm(Qt::WindowFlags flags) : QDialog(nullptr, flags) {
@@ -105,6 +149,12 @@ void TForm::SetKeyPreview(bool on) {
         qApp->installEventFilter(this);
     else
         qApp->removeEventFilter(this);
+}
+
+void TForm::SetBorderIcons(TBorderIcons icons) {
+    FBorderIcons = icons;
+    setWindowFlag(Qt::WindowContextHelpButtonHint, (icons & biHelp) != 0);
+    if (icons & biHelp) InstallWhatsThisFilter();
 }
 
 void TForm::SetFormStyle(TFormStyle style) {
@@ -261,17 +311,15 @@ bool TForm::KeyDown(QKeyEvent* event, QWidget* receiver) {
     FKeysDown.insert(key);
     Guarded([&] { FormKeyDown(key, event->modifiers()); });
     if (key == 0) return true;
-    if (key == Qt::Key_F1 && !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
-        int context = 0;
-        for (QWidget* w = receiver ? receiver : this; w && !context; w = w->parentWidget()) {
-            context = w->property("helpContext").toInt();
-            if (w == this) break;
-        }
-        if (!context) context = FHelpContext;
-        if (context) {
+    const auto mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (key == Qt::Key_F1 && mods == Qt::NoModifier) {
+        if (const int context = HelpContextOf(receiver ? receiver : this)) {
             Help::ShowContext(context);
             return true;
         }
+    } else if (key == Qt::Key_F1 && mods == Qt::ShiftModifier && (FBorderIcons & biHelp)) {
+        QWhatsThis::enterWhatsThisMode();
+        return true;
     }
     const QString text = event->text();
     if (!text.isEmpty() && text.at(0).isPrint()) {

@@ -17,7 +17,9 @@
 //   FormKeyUp runs only for a key whose press this form received; released
 //   auto-repeats are not passed on.
 // - F1 shows the help topic of the focused control (dynamic property
-//   "helpContext") or of the form.
+//   "helpContext") or of the form. With the border icon biHelp, Shift+F1 (and
+//   the title bar's help button, where the desktop draws one) starts
+//   what's-this mode: the next click shows the topic of the clicked control.
 // - Close actions: caNone keeps the form open, caHide hides it, caFree frees
 //   it once closed if the form owns itself (CreateForm); a form held by its
 //   creator (MakeForm, a stack object) is only hidden and its creator frees it.
@@ -45,6 +47,14 @@ class QPushButton;
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 enum TFormStyle { fsNormal, fsStayOnTop };
 enum TPosition { poDesigned, poScreenCenter, poOwnerFormCenter };
+// Title-bar icons beyond those the window kind brings. GNOME and Wayland
+// draw no help button; Shift+F1 works everywhere.
+enum TBorderIcon : unsigned { biHelp = 1u << 0 };
+using TBorderIcons = unsigned;
+
+// The help context of a control: its own, a label's buddy's, else that of
+// the nearest parent, else its form's; 0 when there is none.
+int HelpContextOf(const QWidget* control);
 
 class TForm : public QDialog {
     Q_OBJECT
@@ -77,6 +87,9 @@ public:
     void SetCaption(const QString& caption) { setWindowTitle(caption); }
     int HelpContext() const { return FHelpContext; }
     void SetHelpContext(int context) { FHelpContext = context; }
+    TBorderIcons BorderIcons() const { return FBorderIcons; }
+    // Set before the form is first shown.
+    void SetBorderIcons(TBorderIcons icons);
     bool KeyPreview() const { return FKeyPreview; }
     void SetKeyPreview(bool on);
     TFormStyle FormStyle() const { return FFormStyle; }
@@ -152,6 +165,7 @@ private:
     bool FFreeAfterModal = false;
     int FShowing = 0;  // counts showings, so a late activation knows its own
     int FHelpContext = 0;
+    TBorderIcons FBorderIcons = 0;
     int FModalResult = 0;
     TFormStyle FFormStyle = fsNormal;
     TPosition FPosition = poDesigned;

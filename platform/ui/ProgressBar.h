@@ -1,6 +1,7 @@
 #pragma once
 // A progress bar with 64-bit maximum and position (files beyond 2 GiB);
-// QProgressBar itself counts in int, so the range is scaled down.
+// QProgressBar itself counts in int, so the range is scaled down. A maximum
+// of 0 is an empty bar: QProgressBar would show a busy indicator for it.
 #include <QProgressBar>
 
 #include <cstdint>
@@ -12,7 +13,7 @@ public:
         FMax = max < 0 ? 0 : max;
         FShift = 0;
         while ((FMax >> FShift) > 0x7FFFFFFF) ++FShift;
-        setRange(0, int(FMax >> FShift));
+        setRange(0, FMax == 0 ? 1 : int(FMax >> FShift));
         SetPosition(FPosition);
     }
     void SetPosition(std::int64_t position) {

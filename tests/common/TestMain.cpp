@@ -1,6 +1,14 @@
-// Test entry: one QApplication on the offscreen platform for every test.
+// Test entry: one application object on the offscreen platform for every
+// test; for the layers below the widgets a QGuiApplication, so that their
+// test programs link no widgets.
 #include <gtest/gtest.h>
+#ifdef LUMIVEX_TESTS_WITHOUT_WIDGETS
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#else
 #include <QApplication>
+using TestApplication = QApplication;
+#endif
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -19,6 +27,6 @@ int main(int argc, char** argv) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     Application::SetArguments(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -2,8 +2,12 @@
 // Shared helpers for the tests: recorded message boxes, temporary folders,
 // paths of the sample pictures.
 #include <QByteArray>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -31,7 +35,29 @@ private:
     int FAnswer;
 };
 
-inline QString TestDataPath(const QString& relative) { return QStringLiteral(LUMIVEX_TESTDATA "/") + relative; }
+// The public sample pictures (../shared/testdata, see its README). A test
+// that needs one fails with a clear message when it is not there, so that no
+// test passes over samples it never saw.
+inline QString TestDataPath(const QString& relative) {
+    const QString path = QStringLiteral(LUMIVEX_TESTDATA "/") + relative;
+    if (!QFileInfo::exists(path))
+        ADD_FAILURE() << "sample missing: " << path.toStdString()
+                      << " (the public sample pictures belong in ../shared/testdata, see its README)";
+    return path;
+}
+// The sample files below folder ("" for all) that match the name filters, in
+// every subfolder, sorted; a test failure when there are none.
+inline QStringList TestDataFiles(const QString& folder, const QStringList& nameFilters = {}) {
+    QStringList files;
+    QDirIterator it(TestDataPath(folder), nameFilters, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) files << it.next();
+    files.sort();
+    if (files.isEmpty())
+        ADD_FAILURE() << "no sample files " << nameFilters.join(u' ').toStdString() << " in "
+                      << QDir::cleanPath(QStringLiteral(LUMIVEX_TESTDATA "/") + folder).toStdString()
+                      << " (the public sample pictures belong in ../shared/testdata, see its README)";
+    return files;
+}
 inline QString FixturePath(const QString& relative) { return QStringLiteral(LUMIVEX_FIXTURES "/") + relative; }
 
 // The whole file, or `missing` when it cannot be read.

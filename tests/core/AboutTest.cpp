@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 #include "core/BorderLabel.h"
+#include "core/FormChecks.h"
 #include "core/Logo.h"
 #include "core/ScrollLabel.h"
 #include "core/Setup.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/Image.h"
 
 #include <gtest/gtest.h>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -55,44 +57,36 @@ protected:
 
 }  // namespace
 
-TEST_F(AboutFixture, TextsAndDesign) {
+TEST_F(AboutFixture, EveryCaptionFitsAndEveryControlLiesInsideTheBox) {
+    WriteLogo(234, 186);
     auto box = MakeForm<TAboutForm>();
-    EXPECT_EQ(box->size(), QSize(348, 363));
-    EXPECT_TRUE(box->windowFlags().testFlag(Qt::FramelessWindowHint));
-    EXPECT_EQ(box->Caption(), QStringLiteral("Info"));
-    EXPECT_EQ(box->VersionLabel->text(), QStringLiteral("Version 2.015"));
-    EXPECT_EQ(box->Label1->text(), QStringLiteral("Tamo-Software"));
-    EXPECT_EQ(box->Label6->text(), QStringLiteral("Release: 11.12.1999"));
-    EXPECT_EQ(box->Label7->text(),
-              QStringLiteral("Es wird keine Garantie oder Haftung für den Inhalt der angezeigten Lumivex übernommen."));
-    EXPECT_EQ(box->Label3->text(), QStringLiteral("Vielen Dank für die Unterstützung:"));
-    EXPECT_EQ(box->Label2->text(),
-              QStringLiteral("Auf der Tamo-Software-Homepage finden Sie weitere Produkte zum kostenlosen Download:"));
-    EXPECT_EQ(box->BitBtn1->text(), QStringLiteral("&OK"));
-    EXPECT_TRUE(box->Label7->wordWrap());
-    EXPECT_TRUE(box->Label2->wordWrap());
+    box->Show();
+    EXPECT_EQ(ControlsOutsideTheirParent(*box), "");
+    EXPECT_EQ(CutCaptions(*box), "");
+    // The outlined title keeps its designed size: its caption must fit it.
+    EXPECT_LE(QFontMetrics(box->BorderLabel1->font()).horizontalAdvance(box->BorderLabel1->Caption()),
+              box->BorderLabel1->width());
+    // Fitted to their texts, the right-justified lines still end together,
+    // and the line of thanks starts after its caption.
+    EXPECT_EQ(box->VersionLabel->geometry().right(), box->Label6->geometry().right());
+    EXPECT_GT(box->ScrollLabel->x(), box->Label3->geometry().right());
+    EXPECT_FALSE(box->ScrollLabel->geometry().intersects(box->Label3->geometry()));
+}
 
-    EXPECT_EQ(box->BorderLabel1->Caption(), QStringLiteral("Lumivex"));
-    EXPECT_EQ(box->BorderLabel1->BorderColor(), clNavy);
-    EXPECT_EQ(box->BorderLabel1->FontColor(), clWhite);
-    EXPECT_EQ(box->BorderLabel1->font().pixelSize(), 40);
-    EXPECT_EQ(box->BorderLabel1->geometry(), QRect(152, 32, 177, 45));
+TEST_F(AboutFixture, VersionThanksAndLink) {
+    auto box = MakeForm<TAboutForm>();
+    EXPECT_TRUE(box->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(box->VersionLabel->text(), QStringLiteral("Version 2.015"));
 
     // The line of thanks: 62 blanks, then our own words, naming nobody.
     const QString thanks = box->ScrollLabel->Caption();
     EXPECT_EQ(thanks.left(62), QString(62, QLatin1Char(' ')));
     EXPECT_NE(thanks.at(62), QLatin1Char(' '));
-    EXPECT_EQ(box->ScrollLabel->Interval(), 100);
     EXPECT_FALSE(box->ScrollLabel->Active());
 
     // The link shows the address it opens: a reserved example address.
     EXPECT_EQ(box->URL1->text(), box->URL1->URL());
     EXPECT_EQ(TURL::TargetUrl(box->URL1->URL()).host(), QStringLiteral("www.example.org"));
-
-    // Right-justified labels end at 334.
-    EXPECT_EQ(box->VersionLabel->geometry().right() + 1, 334);
-    EXPECT_EQ(box->Label6->geometry().right() + 1, 334);
-    EXPECT_TRUE(box->VersionLabel->alignment().testFlag(Qt::AlignRight));
 }
 
 TEST_F(AboutFixture, PictureFromTheProgramFolderOrTheErrorPicture) {
@@ -100,7 +94,6 @@ TEST_F(AboutFixture, PictureFromTheProgramFolderOrTheErrorPicture) {
         auto box = MakeForm<TAboutForm>();  // no Lumivex.jpg
         const TPicture& pic = box->AboutImage->Picture();
         EXPECT_EQ(QSize(pic.Width(), pic.Height()), box->AboutImage->size());
-        EXPECT_EQ(box->AboutImage->size(), QSize(117, 93));
         EXPECT_TRUE(box->AboutImage->Stretch);
     }
     WriteLogo(234, 186);

@@ -59,9 +59,9 @@ TBitmap MakeSource(int w, int h, TPixelFormat format = pf24bit) {
         std::uint8_t* row = bmp.ScanLine(y);
         for (int x = 0; x < w; ++x) {
             const QRgb c = PatternAt(x, y);
-            row[3 * x] = qBlue(c);
-            row[3 * x + 1] = qGreen(c);
-            row[3 * x + 2] = qRed(c);
+            row[3 * x] = std::uint8_t(qBlue(c));
+            row[3 * x + 1] = std::uint8_t(qGreen(c));
+            row[3 * x + 2] = std::uint8_t(qRed(c));
         }
     }
     if (format != pf24bit) bmp.SetPixelFormat(format);

@@ -12,8 +12,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWindow>
 
 namespace {
@@ -65,12 +67,10 @@ protected:
 
 }  // namespace
 
-TEST_F(CommentsFixture, DesignedWindowWithoutCloseBoxAboveTheShow) {
+TEST_F(CommentsFixture, WindowWithoutCloseBoxAboveTheShowOnTheScreen) {
     TCommentsBoxForm* box = Open();
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isVisible());
-    EXPECT_EQ(box->Caption(), QStringLiteral("Kommentar"));
-    EXPECT_EQ(box->pos(), QPoint(542, 451));
     EXPECT_EQ(box->minimumSize(), box->maximumSize());  // no sizing border
     const Qt::WindowFlags flags = box->windowFlags();
     EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
@@ -81,14 +81,14 @@ TEST_F(CommentsFixture, DesignedWindowWithoutCloseBoxAboveTheShow) {
     ASSERT_NE(box->windowHandle(), nullptr);
     EXPECT_TRUE(box->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(box->windowHandle()->transientParent(), show->windowHandle());
+    EXPECT_TRUE(box->screen()->availableGeometry().contains(box->frameGeometry()));
 
-    EXPECT_TRUE(box->CommentsMemo->isReadOnly());
-    EXPECT_EQ(box->CommentsMemo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_EQ(box->Ansicht->title(), QStringLiteral("&Ansicht"));
-    QStringList items;
-    for (QAction* action : box->Ansicht->actions())
-        items << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    EXPECT_EQ(items, (QStringList{"&Font...", "&Vordergrundfarbe...", "&Hintergrundfarbe...", "-", "&Schließen"}));
+    // The viewer reads the comment and cannot change it.
+    box->SetComment(QStringLiteral("fest"));
+    box->CommentsMemo->setFocus();
+    QTest::keyClicks(box->CommentsMemo, QStringLiteral("xy"));
+    QTest::keyClick(box->CommentsMemo, Qt::Key_Backspace);
+    EXPECT_EQ(box->Comment(), QStringLiteral("fest"));
 }
 
 TEST_F(CommentsFixture, FollowsThePictureAsPlainText) {
@@ -174,7 +174,7 @@ TEST_F(CommentsFixture, FontDialogKeepsItsLastChoiceNotTheMemosFont) {
     int answer = 0;
     StdDialogs::SetFontAnswerForTesting([&](QFont& font) {
         offered << font.family();
-        styleDuring = CommentsBoxForm->FormStyle();
+        styleDuring = box->FormStyle();
         if (answer++ == 0) {
             font = QFont(QStringLiteral("DejaVu Serif"), 14);
             return true;

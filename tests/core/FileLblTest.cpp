@@ -29,7 +29,7 @@ TEST(FileLabel, SplitString) {
 
 // The boundaries of each step, with every character 10 pixels wide.
 TEST(FileLabel, ShorteningBoundaries) {
-    const auto tw = [](const QString& s) { return 10.0 * s.size(); };
+    const auto tw = [](const QString& s) { return 10.0 * double(s.size()); };
     const QString path = QStringLiteral("C:\\Bilder\\Urlaub\\2023\\Strand.jpg");  // 320 px
     QStringList parts;
     SplitString(path, QStringLiteral("\\"), parts);

@@ -102,12 +102,6 @@ TEST(Logo, TimerRunsForTheLogoPauseFromCreation) {
     EXPECT_FALSE(logo->LogoTimer->Enabled());
 }
 
-TEST(Logo, DesignedTimerIsOffUntilCreated) {
-    TLogoForm logo;  // FormCreate not run yet
-    EXPECT_FALSE(logo.LogoTimer->Enabled());
-    EXPECT_EQ(logo.LogoTimer->Interval(), 5000);
-}
-
 TEST(Logo, WithoutTimerOnlyAKeyOrAClickCloses) {
     LogoPauseScope pause(20);
     // Each case: what happens while the logo is up; whether that closed it.

@@ -4,7 +4,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <numeric>
 
 #include "DocumentBytes.h"
@@ -52,6 +56,31 @@ bool IsPermutation(const std::vector<int>& order) {
         if (sorted[i] != int(i)) return false;
     return true;
 }
+
+// Caps the process's address space a little above what it uses, so that an
+// allocation far beyond a file's size fails as it would on a small machine
+// instead of being granted lazily by the kernel.
+class AddressSpaceCap {
+public:
+    explicit AddressSpaceCap(std::int64_t headroom) {
+        ::getrlimit(RLIMIT_AS, &FOld);
+        long pages = 0;
+        if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+            std::fclose(statm);
+        }
+        rlimit cap = FOld;
+        const auto wanted = rlim_t(std::int64_t(pages) * ::sysconf(_SC_PAGESIZE) + headroom);
+        if (pages > 0 && (cap.rlim_max == RLIM_INFINITY || wanted < cap.rlim_max)) cap.rlim_cur = wanted;
+        ::setrlimit(RLIMIT_AS, &cap);
+    }
+    ~AddressSpaceCap() { ::setrlimit(RLIMIT_AS, &FOld); }
+    AddressSpaceCap(const AddressSpaceCap&) = delete;
+    AddressSpaceCap& operator=(const AddressSpaceCap&) = delete;
+
+private:
+    rlimit FOld{};
+};
 
 QStringList Names(const TLumivex& doc) {
     QStringList names;
@@ -311,6 +340,28 @@ TEST_F(LumivexTest, NamesOutsideWindows1252TravelInTheUtf8Chunk) {
                                          .Chunk(0x102, Bytes().I32(2).Str("").Str("x").Str("").Str("y").Str("")));
     ASSERT_TRUE(loaded.LoadFromFile(Path("mismatch.lvx")));
     EXPECT_EQ(Names(loaded), QStringList{"?.jpg"});
+}
+
+// A UTF-8 chunk whose size claims far more than the file holds, with a count
+// to match the claim (a 100-byte file asking for gigabytes): passed over,
+// nothing reserved for the count.
+TEST_F(LumivexTest, Utf8ChunkClaimingMoreThanTheFileHoldsIsPassedOver) {
+    WriteBytes(Path(), Bytes()
+                           .Header(0x100, 0x501, 2)
+                           .Chunk(0x101, Bytes().I32(1).Raw(Entry("?.jpg", "", 0b11111, 0)))
+                           .Raw("CHNK")
+                           .I32(0x102)
+                           .I32(0x7FFFFFF0)
+                           .I32(0x0FFFFFFC)
+                           .Str("")
+                           .Str("x"));
+    TLumivex doc;
+    {
+        const AddressSpaceCap cap(std::int64_t(1) << 30);
+        ASSERT_TRUE(doc.LoadFromFile(Path()));
+    }
+    EXPECT_TRUE(Messages.Boxes.empty());
+    EXPECT_EQ(Names(doc), QStringList{"?.jpg"});
 }
 
 TEST_F(LumivexTest, SaveFailures) {

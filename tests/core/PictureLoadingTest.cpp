@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -147,13 +146,14 @@ TEST_F(LoadFixture, BitmapLoadsAsSmooth24Bit) {
     EXPECT_EQ(LoadedPictureWidth, 127);
     SmoothScale = false;
     ASSERT_EQ(LoadPicture(TestDataPath("bmp/g/pal8.bmp"), "", pic), lpOK);
-    EXPECT_FALSE(dynamic_cast<TSmoothBitmap*>(pic.Graphic())->Smooth);
+    const auto* plain = dynamic_cast<TSmoothBitmap*>(pic.Graphic());
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(plain->Smooth);
 }
 
 TEST_F(LoadFixture, EveryConvertedFormatBecomesSmoothBitmap) {
     for (const char* file : {"png/hopper.png", "pcx/pil184.pcx", "tga/200x32_rgb_bl_raw.tga", "jpeg/hopper.jpg"}) {
         SCOPED_TRACE(file);
-        if (!QFile::exists(TestDataPath(file))) continue;
         TPicture pic;
         ASSERT_EQ(LoadPicture(TestDataPath(file), "", pic), lpOK);
         auto* smooth = dynamic_cast<TSmoothBitmap*>(pic.Graphic());
@@ -189,10 +189,8 @@ TEST_F(LoadFixture, DamagedFileIsInvalid) {
 }
 
 TEST_F(LoadFixture, EverySamplePictureLoadsOrIsRefusedCleanly) {
-    QDirIterator it(TestDataPath(""), QDir::Files, QDirIterator::Subdirectories);
     int loaded = 0;
-    while (it.hasNext()) {
-        const QString path = it.next();
+    for (const QString& path : TestDataFiles("")) {
         const QString rel = QDir(TestDataPath("")).relativeFilePath(path);
         const QString ext = QFileInfo(path).suffix().toLower();
         if (!QStringList{"bmp", "png", "jpg", "pcx", "tga", "ico", "wmf", "emf", "bin"}.contains(ext)) continue;

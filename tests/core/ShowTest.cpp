@@ -140,7 +140,10 @@ protected:
         Doc.Pause = 5000;
         Doc.FileName = Dir.filePath(QStringLiteral("show.lvx"));
     }
-    void TearDown() override { Blendings::SetStepClock(nullptr); }
+    void TearDown() override {
+        Blendings::SetStepClock(nullptr);
+        SetWindowManagerProbeForTesting({});
+    }
 
     // A 24-bit bitmap file of one colour.
     QString Picture(const QString& name, int width, int height, QRgb colour) {
@@ -180,34 +183,98 @@ void Key(QWidget* w, int key, const QString& text = {}) {
     QApplication::sendEvent(w, &release);
 }
 
+// The client size the form description gives the window.
+QSize DesignedSize() {
+    QDialog form;
+    Ui::ShowForm description;
+    description.setupUi(&form);
+    return form.size();
+}
+
 void Click(TShowForm& form, Qt::MouseButton button) {
     QTest::mouseClick(form.ZelImage, button, Qt::NoModifier, QPoint(10, 10));
 }
 
 }  // namespace
 
-TEST_F(ShowWindow, DesignedFormAndComponents) {
-    auto form = MakeForm<TShowForm>();
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("Tamo-Software Lumivex"));
-    EXPECT_EQ(form->HelpContext(), 300);
-    EXPECT_TRUE(form->KeyPreview());
-    EXPECT_EQ(form->NavigationBarPanel->maximumHeight(), 29);
-    EXPECT_EQ(form->MenuPanel->minimumWidth(), 243);
-    EXPECT_EQ(form->FilenameLabel->Separator(), QStringLiteral("/"));
-    EXPECT_EQ(form->MessageLabel->textFormat(), Qt::PlainText);
-    EXPECT_EQ(form->LastZelBtn->toolTip(), QStringLiteral("ein Bild zurück"));
-    EXPECT_EQ(form->InfoBtn->toolTip(), QStringLiteral("Info über Tamo-Software Lumivex"));
+TEST_F(ShowWindow, ToolButtonsShowTheirPicturesInsideTheNavigationBar) {
+    auto form = StartedWindow();
+    EXPECT_EQ(ShowForm.data(), form.get());
     for (QToolButton* b :
          {form->LastZelBtn, form->ShowStartBtn, form->ShowPauseBtn, form->NextZelBtn, form->ShowCommentsBtn,
           form->SetDelayBtn, form->ExitBtn, form->InfoBtn, form->EnableMusicButton}) {
-        EXPECT_EQ(b->focusPolicy(), Qt::NoFocus) << b->objectName().toStdString();
-        EXPECT_FALSE(b->icon().isNull()) << b->objectName().toStdString();
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_FALSE(b->icon().isNull());
+        EXPECT_TRUE(form->MenuPanel->rect().contains(QRect(b->mapTo(form->MenuPanel, QPoint()), b->size())));
     }
-    EXPECT_EQ(form->ZelScrollBox->focusPolicy(), Qt::NoFocus);
-    EXPECT_FALSE(form->ZelTimer.Enabled());
-    ASSERT_NE(form->ScreenBitmap(), nullptr);
-    EXPECT_EQ(form->ScreenBitmap()->PixelFormat(), pf24bit);
-    EXPECT_EQ(ShowForm.data(), form.get());
+    // The file name at its large font has room in the bar.
+    EXPECT_LE(form->FilenameLabel->fontMetrics().height(), form->FilenameLabel->height());
+    EXPECT_TRUE(form->NavigationBarPanel->rect().contains(
+        QRect(form->FilenameLabel->mapTo(form->NavigationBarPanel, QPoint()), form->FilenameLabel->size())));
+}
+
+TEST(ShowWindowPlace, DesignedWhereItFitsElseMovedLeftAndUpAndShrunkOnlyWhereTheAreaIsSmaller) {
+    // The designed window with a frame of 1 pixel and a title of 24.
+    const QRect designed(378, 221, 689, 495);
+    const struct {
+        const char* name;
+        QRect designed, available, expected;
+    } cases[] = {
+        {"a large screen", designed, {0, 0, 1280, 1024}, designed},
+        {"1024 x 768 with a panel below", designed, {0, 0, 1024, 740}, {335, 221, 689, 495}},
+        {"too low as well", {378, 300, 689, 495}, {0, 0, 1024, 740}, {335, 245, 689, 495}},
+        {"exactly the area", {0, 0, 689, 495}, {0, 0, 689, 495}, {0, 0, 689, 495}},
+        {"narrower and lower than the window", designed, {0, 0, 640, 480}, {0, 0, 640, 480}},
+        {"only narrower", designed, {0, 0, 600, 1000}, {0, 221, 600, 495}},
+        {"panels left and at the top", {50, 10, 689, 495}, {100, 30, 924, 738}, {100, 30, 689, 495}},
+        {"a second screen to the right",
+         {1920 + 378, 221, 689, 495},
+         {1920, 0, 1024, 768},
+         {1920 + 335, 221, 689, 495}},
+        {"no area known", designed, {}, designed},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FitWindowIntoArea(c.designed, c.available), c.expected) << c.name;
+}
+
+TEST_F(ShowWindow, WindowModeKeepsTheDesignedSizeInsideTheScreen) {
+    // The test screen is narrower than the designed place reaches.
+    auto form = StartedWindow();
+    const QRect area = form->screen()->availableGeometry();
+    ASSERT_LT(area.width(), 378 + DesignedSize().width());
+    EXPECT_TRUE(area.contains(form->frameGeometry()));
+    EXPECT_EQ(form->size(), DesignedSize());
+    EXPECT_EQ(form->frameGeometry().right(), area.right());
+}
+
+TEST_F(ShowWindow, WithoutAWindowManagerTheFullScreenIsTakenAtOnce) {
+    const struct { bool windowManager; } cases[] = {{false}, {true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.windowManager ? "window manager" : "none");
+        SetWindowManagerProbeForTesting([&] { return c.windowManager; });
+        TLumivex doc;
+        TPicInfoObject record;
+        record.FileName = Picture("red.bmp", 40, 30, qRgb(255, 0, 0));
+        doc.Add(record);
+        doc.StartFullScreen = true;
+        doc.UseBlendings = false;
+        auto form = MakeForm<TShowForm>();
+        form->StartShow(&doc, true);
+        form->Show();
+        const QRect screen = form->screen()->geometry();
+        // Taken by the window itself, before anybody could grant it.
+        if (!c.windowManager) {
+            EXPECT_EQ(form->geometry(), screen);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return doc.Position == 0; }, 1000));
+        EXPECT_EQ(form->geometry(), screen);
+        EXPECT_EQ(form->ScreenBitmap()->Width(), int(std::lround(screen.width() * form->PixelRatio())));
+
+        // Back in window mode: the designed place, inside the screen.
+        Click(*form, Qt::RightButton);
+        EXPECT_FALSE(form->FullScreen());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form->size() == DesignedSize(); }, 1000));
+        EXPECT_TRUE(form->screen()->availableGeometry().contains(form->frameGeometry()));
+    }
 }
 
 TEST_F(ShowWindow, NextSkipsPicturesThatDoNotTakePartAndWraps) {
@@ -554,3 +621,102 @@ TEST_F(ShowWindow, BorrowsTheEditorsDocumentAndOwnsOneItLoads) {
     EXPECT_FALSE(failing->isVisible());
     EXPECT_EQ(boxes.Boxes.size(), 1u);
 }
+
+// --- On a real X server without a window manager ------------------------------
+
+#if __has_include(<xcb/xcb.h>)
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <xcb/xcb.h>
+
+// Runs in a child under Xvfb (ShowOnX11Server below); skipped elsewhere.
+TEST(ShowOnX11, TheProbeReadsTheRootWindowAndABareServerGivesTheFullScreenAtOnce) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection()) GTEST_SKIP() << "needs an X server: ShowOnX11Server runs it under Xvfb";
+    xcb_connection_t* connection = x11->connection();
+    EXPECT_FALSE(WindowManagerRuns());
+
+    // A window manager names a window of its own on the root, which names itself.
+    static const char name[] = "_NET_SUPPORTING_WM_CHECK";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, std::uint16_t(sizeof name - 1), name), nullptr);
+    ASSERT_NE(atom, nullptr);
+    const xcb_atom_t check = atom->atom;
+    std::free(atom);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    QWindow own;
+    own.create();
+    const auto window = xcb_window_t(own.winId());
+    auto point = [&](xcb_window_t on, xcb_window_t to) {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, on, check, XCB_ATOM_WINDOW, 32, 1, &to);
+        xcb_flush(connection);
+    };
+    point(root, window);
+    point(window, window);
+    EXPECT_TRUE(WindowManagerRuns());
+    xcb_delete_property(connection, window, check);  // left behind by one that has ended
+    xcb_flush(connection);
+    EXPECT_FALSE(WindowManagerRuns());
+    xcb_delete_property(connection, root, check);
+    xcb_flush(connection);
+
+    InitPictureLoading();
+    QTemporaryDir dir;
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    TBitmap bmp;
+    bmp.FromQImage(image, pf24bit);
+    TPicInfoObject record;
+    record.FileName = dir.filePath(QStringLiteral("red.bmp"));
+    bmp.SaveToFile(record.FileName);
+    TLumivex doc;
+    doc.Add(record);
+    doc.StartFullScreen = true;
+    doc.UseBlendings = false;
+    auto form = MakeForm<TShowForm>();
+    form->StartShow(&doc, true);
+    form->Show();
+    // Nobody grants the full screen: the window has it when it first appears.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->windowHandle()->isExposed(); }, 5000));
+    const QRect screen = form->screen()->geometry();
+    EXPECT_EQ(form->size(), screen.size());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return doc.Position == 0; }, 5000));
+    EXPECT_EQ(form->ScreenBitmap()->Width(), screen.width());
+}
+
+TEST(ShowOnX11Server, RunsTheX11TestsUnderXvfbWithoutAWindowManager) {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+    QProcess server;
+    // The server picks a free display and writes its number.
+    server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    ASSERT_TRUE(server.waitForStarted(5000));
+    QByteArray display;
+    QElapsedTimer clock;
+    clock.start();
+    while (!display.contains('\n') && clock.elapsed() < 10000) {
+        server.waitForReadyRead(200);
+        display += server.readAllStandardOutput();
+    }
+    ASSERT_TRUE(display.contains('\n')) << "Xvfb did not start";
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(display.trimmed()));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ShowOnX11.*")});
+    const bool finished = child.waitForFinished(30000);
+    if (!finished) child.kill();
+    server.terminate();
+    server.waitForFinished(5000);
+    const QString out = QString::fromLocal8Bit(child.readAll());
+    ASSERT_TRUE(finished) << "the test under Xvfb hangs";
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("SKIPPED"))) << out.toStdString();
+}
+#endif

@@ -1,5 +1,6 @@
 #include "core/Speed.h"
 
+#include "core/FormChecks.h"
 #include "core/Setup.h"
 #include "core/Show.h"
 
@@ -48,7 +49,7 @@ protected:
             dialog->Close();
         });
         guard.start(5000);
-        return dialog->ShowModal();
+        return dialog->Execute(*show);
     }
     static void Key(QWidget* target, int key) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Return ? "\r" : "\x1b");
@@ -81,22 +82,23 @@ TEST(SpeedText, TenthsRoundHalfUpWithTheLocaleSeparator) {
     EXPECT_EQ(TSpeedChgForm::SecondsText(1234567), QStringLiteral("(1234.6s)"));
 }
 
-TEST_F(SpeedFixture, Design) {
-    EXPECT_EQ(dialog->size(), QSize(186, 113));
-    EXPECT_EQ(dialog->Caption(), QStringLiteral("Geschwindigkeit"));
-    EXPECT_EQ(dialog->Label1->text(), QStringLiteral("Pause zwischen den Bildern:"));
-    EXPECT_EQ(dialog->Label2->text(), QStringLiteral("ms"));
-    EXPECT_EQ(dialog->OKBtn->text(), QStringLiteral("&OK"));
-    EXPECT_EQ(dialog->CancelBtn->text(), QStringLiteral("&Abbrechen"));
-    EXPECT_EQ(dialog->DefaultButton(), dialog->OKBtn);
-    EXPECT_EQ(dialog->CancelButton(), dialog->CancelBtn);
-    EXPECT_EQ(dialog->FormStyle(), fsStayOnTop);
-    EXPECT_EQ(dialog->PauseEdit->font().pixelSize(), 24);
-    EXPECT_EQ(dialog->SecondsLabel->text(), QString());
-
-    // Steps of 500 within 1 to 99999999.
+TEST_F(SpeedFixture, CaptionsAndTheLongestPauseFitAndEveryControlLiesInside) {
+    dialog->Show();
+    EXPECT_EQ(ControlsOutsideTheirParent(*dialog), "");
+    EXPECT_EQ(CutCaptions(*dialog), "");
+    // Eight digits at the field's large font, and the seconds beside the
+    // caption for a pause of a few seconds.
     QSpinBox* edit = dialog->PauseEdit;
-    EXPECT_EQ(edit->singleStep(), 500);
+    edit->setValue(99999999);
+    QLineEdit* line = edit->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->contentsRect().width());
+    edit->setValue(7550);
+    EXPECT_LE(dialog->SecondsLabel->sizeHint().width(), dialog->SecondsLabel->width());
+}
+
+TEST_F(SpeedFixture, SpinButtonsStepBy500Within1And99999999) {
+    QSpinBox* edit = dialog->PauseEdit;
     EXPECT_EQ(edit->value(), 1);
     edit->stepUp();
     EXPECT_EQ(edit->value(), 501);

@@ -41,7 +41,7 @@ inline int LoadMetafile(const std::uint8_t* data, std::size_t size) {
         return 0;
     }
     Check(mf.Width() > 0 && mf.Height() > 0 && !mf.Svg().isEmpty());
-    Check(std::int64_t(mf.Width()) * mf.Height() * 3 <= MemoryCap);
+    Check(GraphicsLimits::PictureFits(mf.Width(), mf.Height()));
 
     QImage target(32, 24, QImage::Format_RGB32);
     target.fill(0x336699);

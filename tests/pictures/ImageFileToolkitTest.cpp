@@ -69,7 +69,7 @@ TEST(ImageFileToolkit, WordAcrossTheBufferEndAndBlocks) {
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(block.data()), 16384), data.mid(8192, 16384));
     tk.BufReadBlock(block.data(), 10000);  // runs past the end of the file
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(block.data()), 30000 - 24576), data.mid(24576));
-    for (int i = 30000 - 24576; i < 10000; ++i) ASSERT_EQ(block[i], 0);
+    for (std::size_t i = 30000 - 24576; i < 10000; ++i) ASSERT_EQ(block[i], 0);
 }
 
 TEST(ImageFileToolkit, SeekAndResetReadFromTheNewPosition) {
@@ -173,7 +173,7 @@ TEST(ImageFileToolkit, ReadyMadePalettes) {
     TImageFileToolkit::GetPaletteTable(bmp.Palette(), table);
     EXPECT_EQ(table[0], (TPaletteEntry{0, 0, 0}));
     EXPECT_EQ(table[1], (TPaletteEntry{63, 63, 63}));
-    for (int i = 2; i < 256; ++i) ASSERT_EQ(table[i], (TPaletteEntry{0, 0, 0}));
+    for (std::size_t i = 2; i < table.size(); ++i) ASSERT_EQ(table[i], (TPaletteEntry{0, 0, 0}));
 }
 
 TEST(ImageFileToolkit, EachFormatHasItsOwnInstance) { EXPECT_NE(&PCXToolkit(), &TGAToolkit()); }

@@ -2,7 +2,6 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -178,10 +177,7 @@ const QString BasicRgba = QStringLiteral("png/pngsuite/basn6a08.png");
 // on white with the same integer blend; 16-bit samples may be one off.
 TEST(PngImage, SuiteMatchesQtOnWhite) {
     int files = 0;
-    QDirIterator it(TestDataPath(QStringLiteral("png/pngsuite")), {QStringLiteral("*.png")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
+    for (const QString& path : TestDataFiles(QStringLiteral("png/pngsuite"), {QStringLiteral("*.png")})) {
         const QString name = QFileInfo(path).fileName();
         SCOPED_TRACE(name.toStdString());
         ++files;
@@ -448,7 +444,7 @@ TEST(PngImage, WriterRoundTrip) {
         ASSERT_EQ(back.Height(), source.Height());
         EXPECT_EQ(back.Image->BytesPerPixel, source.Image->BytesPerPixel);
         EXPECT_EQ(back.Image->ColorType, source.Image->ColorType);
-        const std::size_t size = std::size_t(source.Width()) * source.Height() * source.Image->BytesPerPixel;
+        const auto size = std::size_t(source.Width() * source.Height() * source.Image->BytesPerPixel);
         EXPECT_EQ(std::memcmp(back.Image->Pixels(), source.Image->Pixels(), size), 0);
 
         // Other readers see the file alike: alpha is written the right way round.

@@ -143,31 +143,53 @@ TEST(SmoothBitmap, ShrinkingFiveToThree) {
     }
 }
 
+namespace {
+
+struct ScaleCase {
+    int sw, sh, dw, dh;
+};
+const ScaleCase ScaleCases[] = {{2, 2, 3, 3},     {5, 4, 3, 2},     {10, 7, 38, 25},     {13, 11, 5, 4},
+                                {40, 30, 41, 31}, {64, 48, 63, 47}, {3, 2, 200, 2},      {200, 3, 2, 300},
+                                {17, 19, 34, 38}, {31, 9, 96, 5},   {100, 67, 384, 256}, {600, 400, 192, 128}};
+
+}  // namespace
+
 // The row cache (reuse when enlarging, shift by one row) must not change any
-// pixel; the vector code must agree with the scalar code to the bit.
+// pixel.
 TEST(SmoothBitmap, MatchesThePixelByPixelArithmetic) {
-    struct Case {
-        int sw, sh, dw, dh;
-    };
-    const Case cases[] = {{2, 2, 3, 3},     {5, 4, 3, 2},     {10, 7, 38, 25},     {13, 11, 5, 4},
-                          {40, 30, 41, 31}, {64, 48, 63, 47}, {3, 2, 200, 2},      {200, 3, 2, 300},
-                          {17, 19, 34, 38}, {31, 9, 96, 5},   {100, 67, 384, 256}, {600, 400, 192, 128}};
     quint32 seed = 10;
-    for (const Case& c : cases) {
+    for (const ScaleCase& c : ScaleCases) {
         SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh);
         const TSmoothBitmap bmp = Picture(c.sw, c.sh, ++seed);
-        const QImage reference = SmoothScaling::ScaleReference(bmp, c.dw, c.dh);
-        EXPECT_TRUE(SameBytes(reference, Literal(bmp, c.dw, c.dh)));
-        for (const auto unit : {SmoothScaling::Unit::Sse2, SmoothScaling::Unit::Avx2}) {
-            EXPECT_TRUE(SameBytes(SmoothScaling::Scale(bmp, c.dw, c.dh, unit), reference)) << int(unit);
-        }
+        EXPECT_TRUE(SameBytes(SmoothScaling::ScaleReference(bmp, c.dw, c.dh), Literal(bmp, c.dw, c.dh)));
+    }
+}
+
+// Each vector unit must agree with the scalar code to the bit. A unit the
+// processor lacks is skipped: Scale would fall back to the scalar code and
+// compare it with itself.
+class VectorUnit : public testing::TestWithParam<SmoothScaling::Unit> {
+protected:
+    void SetUp() override {
+        if (!SmoothScaling::Available(GetParam()))
+            GTEST_SKIP() << (GetParam() == SmoothScaling::Unit::Avx2 ? "AVX2" : "SSE2")
+                         << " is not on this processor; its code cannot be compared";
+    }
+};
+
+TEST_P(VectorUnit, AgreesWithTheScalarCode) {
+    quint32 seed = 10;
+    for (const ScaleCase& c : ScaleCases) {
+        SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh);
+        const TSmoothBitmap bmp = Picture(c.sw, c.sh, ++seed);
+        EXPECT_TRUE(SameBytes(SmoothScaling::Scale(bmp, c.dw, c.dh, GetParam()),
+                              SmoothScaling::ScaleReference(bmp, c.dw, c.dh)));
     }
 }
 
 // Ties are where rounding paths part: fractions of exactly one half and
 // values that sit on .5 after the multiplication.
-TEST(SmoothBitmap, VectorCodeAgreesOnTies) {
-    if (!SmoothScaling::Vectorised()) GTEST_SKIP() << "no vector unit on this processor";
+TEST_P(VectorUnit, AgreesOnTies) {
     TSmoothBitmap bmp = Picture(65, 33, 99);
     for (int y = 0; y < 33; ++y) {
         std::uint8_t* p = bmp.ScanLine(y);
@@ -175,14 +197,16 @@ TEST(SmoothBitmap, VectorCodeAgreesOnTies) {
     }
     for (const auto& [dw, dh] : {std::pair{129, 65}, {257, 129}, {97, 49}, {3841, 2}, {2, 1025}}) {
         SCOPED_TRACE(testing::Message() << dw << "x" << dh);
-        const QImage reference = SmoothScaling::ScaleReference(bmp, dw, dh);
-        for (const auto unit : {SmoothScaling::Unit::Sse2, SmoothScaling::Unit::Avx2}) {
-            if (SmoothScaling::Available(unit)) {
-                EXPECT_TRUE(SameBytes(SmoothScaling::Scale(bmp, dw, dh, unit), reference)) << int(unit);
-            }
-        }
+        EXPECT_TRUE(
+            SameBytes(SmoothScaling::Scale(bmp, dw, dh, GetParam()), SmoothScaling::ScaleReference(bmp, dw, dh)));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(SmoothBitmap, VectorUnit,
+                         testing::Values(SmoothScaling::Unit::Sse2, SmoothScaling::Unit::Avx2),
+                         [](const testing::TestParamInfo<SmoothScaling::Unit>& unit) {
+                             return std::string(unit.param == SmoothScaling::Unit::Avx2 ? "Avx2" : "Sse2");
+                         });
 
 TEST(SmoothBitmap, PlainDrawingWhenNotSmoothing) {
     struct Case {

@@ -156,7 +156,7 @@ TEST(TGAReader, ColourMaps) {
     tga.Pixels = ByteList({12, 3});
     TBitmap bmp = Loaded(tga.Save(dir));
     const TPaletteTable& table = TGAToolkit().PaletteTable;
-    for (int i = 0; i < 256; ++i) {
+    for (std::size_t i = 0; i < table.size(); ++i) {
         if (i < 10 || i > 14) {
             ASSERT_EQ(table[i], (TPaletteEntry{0, 0, 0})) << i;
         }

@@ -72,7 +72,7 @@ TEST(Dialogs, SinkSeesCaptionTextAndAnswers) {
     EXPECT_EQ(boxes.Boxes[1].kind, MessageBoxRecord::Error);
     EXPECT_EQ(boxes.Boxes[1].caption, QStringLiteral("Lumivex"));
     EXPECT_EQ(boxes.Boxes[1].type, mtError);
-    for (int i = 0; i < 5; ++i) {
+    for (std::size_t i = 0; i < 5; ++i) {
         const MessageBoxRecord& r = boxes.Boxes[2 + i];
         EXPECT_EQ(r.kind, MessageBoxRecord::Dlg);
         EXPECT_EQ(r.caption, QString::fromUtf8(kinds[i].caption));

@@ -131,10 +131,12 @@ TEST(Forms, EscapeWithoutCancelButtonKeepsTheFormOpen) {
 
 TEST(Forms, CloseActionsAndOwnership) {
     // Self-owned with caFree: gone once the loop is back.
-    QPointer<ProbeForm> self = CreateForm<ProbeForm>();
-    self->Action = caFree;
-    self->Show();
-    self->Close();
+    // The QPointers only watch; the forms are used through their pointers.
+    ProbeForm* const selfForm = CreateForm<ProbeForm>();
+    const QPointer<ProbeForm> self = selfForm;
+    selfForm->Action = caFree;
+    selfForm->Show();
+    selfForm->Close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(self.isNull());
 
@@ -154,10 +156,11 @@ TEST(Forms, CloseActionsAndOwnership) {
     EXPECT_TRUE(stays->isVisible());
 
     // A self-owned modal form with caFree answers its result before it goes.
-    QPointer<ProbeForm> modal = CreateForm<ProbeForm>();
-    modal->Action = caFree;
-    WhenModal([&] { modal->OKBtn->click(); });
-    EXPECT_EQ(modal->ShowModal(), mrOk);
+    ProbeForm* const modalForm = CreateForm<ProbeForm>();
+    const QPointer<ProbeForm> modal = modalForm;
+    modalForm->Action = caFree;
+    WhenModal([&] { modalForm->OKBtn->click(); });
+    EXPECT_EQ(modalForm->ShowModal(), mrOk);
     ASSERT_FALSE(modal.isNull());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(modal.isNull());
@@ -244,14 +247,15 @@ TEST(Forms, StayOnTopIsSwitchedOnTheShownWindow) {
 TEST(Forms, PopupParentMakesATransientWindowWithoutOwningIt) {
     auto owner = MakeForm<ProbeForm>(Qt::Window);
     owner->Show();
-    QPointer<ProbeForm> child = CreateForm<ProbeForm>();
-    child->SetPopupParent(owner.get());
-    child->Show();
-    EXPECT_EQ(child->windowHandle()->transientParent(), owner->windowHandle());
-    EXPECT_EQ(child->parent(), nullptr);
+    ProbeForm* const childForm = CreateForm<ProbeForm>();
+    const QPointer<ProbeForm> child = childForm;
+    childForm->SetPopupParent(owner.get());
+    childForm->Show();
+    EXPECT_EQ(childForm->windowHandle()->transientParent(), owner->windowHandle());
+    EXPECT_EQ(childForm->parent(), nullptr);
     owner.reset();
     ASSERT_FALSE(child.isNull());
-    delete child.data();
+    delete childForm;
 }
 
 TEST(Forms, ScreenCentredFormNeverGoesNegative) {

@@ -123,6 +123,14 @@ TEST(Bitmap, MemoryCapRefusesBeforeAllocating) {
     EXPECT_THROW(bmp.SetSize(101, 100), EOutOfMemory);
     EXPECT_EQ(bmp.Width(), 100);
     EXPECT_THROW(GraphicsLimits::CheckPictureSize(1LL << 40, 1), EOutOfMemory);
+    // The same cap in other pixel sizes: 100 × 75 pixels of four bytes fill it.
+    EXPECT_NO_THROW(GraphicsLimits::CheckPictureSize(100, 75, 4));
+    EXPECT_THROW(GraphicsLimits::CheckPictureSize(101, 75, 4), EOutOfMemory);
+    EXPECT_TRUE(GraphicsLimits::PictureFits(300, 100, 1));
+    EXPECT_FALSE(GraphicsLimits::PictureFits(301, 100, 1));
+    // The largest sizes at many bytes a pixel must not overflow into "fits".
+    EXPECT_FALSE(GraphicsLimits::PictureFits(1LL << 30, 1LL << 30, 16));
+    EXPECT_FALSE(GraphicsLimits::PictureFits(1, 1, 0));
 }
 
 TEST(Bitmap, BmpSaveLoadKeepsDepthAndPixels) {
@@ -156,12 +164,12 @@ TEST(Bitmap, DecodesGoodSuiteFiles) {
         {"rgb24", "rgb24"},       {"rgb24pal", "rgb24"},      {"rgb32", "rgb24"},
         {"rgb32bf", "rgb24"},
     };
-    const QDir dir(TestDataPath("bmp/g"));
-    int checked = 0;
-    for (const QString& name : dir.entryList({"*.bmp"})) {
+    std::size_t checked = 0;
+    for (const QString& path : TestDataFiles("bmp/g", {"*.bmp"})) {
+        const QString name = QFileInfo(path).fileName();
         SCOPED_TRACE(name.toStdString());
         TBitmap bmp;
-        ASSERT_NO_THROW(bmp.LoadFromFile(dir.filePath(name)));
+        ASSERT_NO_THROW(bmp.LoadFromFile(path));
         EXPECT_GT(bmp.Width(), 0);
         const auto it = reference.find(QFileInfo(name).completeBaseName());
         if (it == reference.end()) continue;
@@ -173,17 +181,16 @@ TEST(Bitmap, DecodesGoodSuiteFiles) {
         EXPECT_LE(MaxChannelDiff(Rgb(bmp), png.convertToFormat(QImage::Format_RGB32)), tolerance);
         ++checked;
     }
-    EXPECT_GE(checked, 20);
+    EXPECT_EQ(checked, reference.size());  // every file with a reference was there
 }
 
 TEST(Bitmap, QuestionableAndBadFilesLoadOrRefuseCleanly) {
     for (const char* folder : {"bmp/q", "bmp/b"}) {
-        const QDir dir(TestDataPath(folder));
-        for (const QString& name : dir.entryList({"*.bmp"})) {
-            SCOPED_TRACE(name.toStdString());
+        for (const QString& path : TestDataFiles(folder, {"*.bmp"})) {
+            SCOPED_TRACE(path.toStdString());
             TBitmap bmp;
             try {
-                bmp.LoadFromFile(dir.filePath(name));
+                bmp.LoadFromFile(path);
                 EXPECT_GT(bmp.Width() * bmp.Height(), 0);
             } catch (const EInvalidGraphic&) {
             } catch (const EOutOfMemory&) {}

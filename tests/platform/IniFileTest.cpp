@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "TestSupport.h"
 
 #include <QFile>
@@ -142,9 +144,20 @@ TEST_F(IniFileTest, NewFileAndFailedWrites) {
     ASSERT_TRUE(ini.WriteInteger("Player", "LogoPause", -3));
     EXPECT_EQ(ReadFileBytes(Path(), "<missing>"), "[Player]\r\nSmoothScale=1\r\nLogoPause=-3\r\n");
 
-    // Line breaks would change the file's structure: refused, file unchanged.
-    EXPECT_FALSE(ini.WriteString("Player", "LogoPause", "1\r\n[Evil]"));
-    EXPECT_FALSE(ini.WriteString("Player", "a=b", "1"));
+    // Line breaks would change the file's structure, and names that reading
+    // trims or takes for a comment or a section would be written where no
+    // reading finds them: refused, file unchanged.
+    for (const auto& [section, key, value] : {std::tuple{"Player", "LogoPause", "1\r\n[Evil]"},
+                                              {"Player", "a=b", "1"},
+                                              {"Player", ";LogoPause", "1"},
+                                              {"Player", "[x", "]"},
+                                              {"Player", " LogoPause", "1"},
+                                              {" Player", "LogoPause", "1"},
+                                              {"Player ", "LogoPause", "1"},
+                                              {"Pla]yer", "LogoPause", "1"}}) {
+        SCOPED_TRACE(testing::Message() << section << " / " << key);
+        EXPECT_FALSE(ini.WriteString(section, key, value));
+    }
     EXPECT_EQ(ReadFileBytes(Path(), "<missing>"), "[Player]\r\nSmoothScale=1\r\nLogoPause=-3\r\n");
 
     TIniFile nowhere(Dir.filePath("fehlt/LumivexPlayer.ini"));

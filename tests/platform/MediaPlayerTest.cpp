@@ -14,12 +14,13 @@
 
 namespace {
 
-QByteArray Be32(quint32 v) {
+// Sizes in the bytes of a chunk header; values past 32 bits are not written.
+QByteArray Be32(qint64 v) {
     QByteArray b(4, '\0');
     for (int i = 0; i < 4; ++i) b[i] = char(v >> (24 - 8 * i));
     return b;
 }
-QByteArray Le32(quint32 v) {
+QByteArray Le32(qint64 v) {
     QByteArray b(4, '\0');
     for (int i = 0; i < 4; ++i) b[i] = char(v >> (8 * i));
     return b;
@@ -131,7 +132,7 @@ TEST(MidiFile, RefusesDamagedOrForeignData) {
     QByteArray riffTooLong = Rmi(smf);
     riffTooLong.replace(4, 4, Le32(riffTooLong.size()));  // 8 bytes more than there are
     QByteArray dataTooLong = Rmi(smf);
-    const int dataAt = dataTooLong.indexOf("data");
+    const qsizetype dataAt = dataTooLong.indexOf("data");
     dataTooLong.replace(dataAt + 4, 4, Le32(smf.size() + 2));
     QByteArray hugeChunk = Rmi(smf);
     hugeChunk.replace(hugeChunk.indexOf("LIST") + 4, 4, Le32(0xFFFFFFF0u));

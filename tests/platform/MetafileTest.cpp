@@ -48,7 +48,7 @@ struct WmfWriter {
     QByteArray records;
     void Record(quint16 function, std::initializer_list<int> words, QByteArray raw = {}) {
         if (raw.size() % 2) raw.append('\0');
-        Put32(records, quint32(3 + words.size() + raw.size() / 2));
+        Put32(records, quint32(3 + words.size()) + quint32(raw.size() / 2));
         Put16(records, function);
         for (int w : words) Put16(records, quint32(w) & 0xFFFF);
         records += raw;
@@ -132,7 +132,7 @@ struct Closeness {
 
 Closeness Compare(const QImage& a, const QImage& b) {
     double sum = 0;
-    long off = 0;
+    double off = 0;
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);

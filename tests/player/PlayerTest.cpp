@@ -50,18 +50,29 @@ protected:
         EXPECT_TRUE(show.SaveToFile(path));
         return path;
     }
-    // Runs the player; during its loop, step runs once the window is up.
+    // Runs the player; during its loop, step runs once the window is up. A
+    // player that does not end within seconds is ended and reported.
     int Run(const QStringList& args, std::function<void()> step) {
+        windowSeen = timedOut = false;
         QTimer poll;
-        bool done = false;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (done || !ShowForm || !ShowForm->isVisible()) return;
-            done = true;
+            const TShowForm* show = ShowForm.data();
+            if (windowSeen || !show || !show->isVisible()) return;
+            windowSeen = true;
             if (step) step();
         });
         poll.start(100);
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            timedOut = true;
+            QCoreApplication::exit(1);  // every loop, modal ones too
+        });
+        guard.start(10000);
         return RunPlayer(args);
     }
+    bool windowSeen = false;
+    bool timedOut = false;
     QTemporaryDir dir;
     QString doc1, doc2;
 };
@@ -97,12 +108,13 @@ TEST_F(PlayerFixture, RelativePathIsMadeAbsoluteAndShown) {
     QDir::setCurrent(dir.path());
     QString presented;
     Run({"eins.lvx"}, [&] {
-        ASSERT_TRUE(ShowForm);
-        ASSERT_TRUE(ShowForm->FShow);
-        presented = ShowForm->FShow->FileName;
-        ShowForm->Close();
+        TShowForm* show = ShowForm.data();
+        ASSERT_NE(show, nullptr);
+        if (const TLumivex* document = show->FShow) presented = document->FileName;
+        show->Close();
     });
     QDir::setCurrent(old);
+    EXPECT_FALSE(timedOut);
     EXPECT_EQ(presented, QFileInfo(doc1).absoluteFilePath());
 }
 
@@ -114,8 +126,10 @@ TEST_F(PlayerFixture, LogoFollowsLogoPause) {
         QObject::connect(&poll, &QTimer::timeout, [&] { logoSeen = logoSeen || LogoForm != nullptr; });
         poll.start(20);
         Run({doc1}, [&] {
-            if (ShowForm) ShowForm->Close();
+            if (TShowForm* show = ShowForm.data()) show->Close();
         });
+        EXPECT_TRUE(windowSeen) << pause;
+        EXPECT_FALSE(timedOut) << pause;
         EXPECT_EQ(logoSeen, pause != 0) << pause;
     }
 }
@@ -134,14 +148,16 @@ TEST_F(PlayerFixture, EscapeOffersNextDocumentInSameWindow) {
     TShowForm* first = nullptr;
     QString second;
     Run({doc1}, [&] {
-        first = ShowForm;
-        QTest::keyClick(ShowForm.data(), Qt::Key_Escape);
-        if (ShowForm) {
-            EXPECT_EQ(ShowForm.data(), first);
-            second = ShowForm->FShow ? ShowForm->FShow->FileName : QString();
-            QTest::keyClick(ShowForm.data(), Qt::Key_Escape);
+        first = ShowForm.data();
+        QTest::keyClick(first, Qt::Key_Escape);
+        if (TShowForm* show = ShowForm.data()) {
+            EXPECT_EQ(show, first);
+            if (const TLumivex* document = show->FShow) second = document->FileName;
+            QTest::keyClick(show, Qt::Key_Escape);
         }
     });
+    EXPECT_TRUE(windowSeen);
+    EXPECT_FALSE(timedOut);
     EXPECT_EQ(offered, 2);
     EXPECT_EQ(second, doc2);
 }
@@ -153,6 +169,8 @@ TEST_F(PlayerFixture, EscapeWithoutChoosingEndsTheProgram) {
         return false;
     });
     Run({doc1}, [&] { QTest::keyClick(ShowForm.data(), Qt::Key_Escape); });
+    EXPECT_TRUE(windowSeen);  // Escape reached a window that was up
+    EXPECT_FALSE(timedOut);
     EXPECT_EQ(offered, 0);  // ChooseNewLumivexAfterExit is off
 }
 

@@ -1,0 +1,199 @@
+// The CD assistant: building a CD folder of 1,000 pictures of 1 MB beside
+// `cp -r --reflink=never` of the same folder (warm page cache, medians of
+// repeated runs), what the message pumping between the blocks costs, and
+// deleting 1,000 and 10,000 lines (the per-line counter stays flat). The
+// document's adds run inside BeginUpdate/EndUpdate; the last benchmark shows
+// what the adds cost without it.
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "core/Setup.h"
+#include "core/Tools.h"
+#include "platform/system/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "publish/CDAssistentUnit.h"
+#include "publish/CDPictureList.h"
+
+namespace {
+
+// Lines held by pointer, so that removing one moves little, as in a list box.
+struct TBenchLine {
+    TPicInfoObject Record;
+    bool Checked;
+};
+
+class TBenchList : public TCDPictureList {
+public:
+    int Count() const override { return int(Lines.size()); }
+    const TPicInfoObject& Item(int index) const override { return Lines[std::size_t(index)]->Record; }
+    bool Checked(int index) const override { return Lines[std::size_t(index)]->Checked; }
+    void Delete(int index) override { Lines.erase(Lines.begin() + index); }
+    void RenumberEntries(int, int) override {}
+    QString ShowFileName() const override { return FileName; }
+    const TLumivex& Show() const override { return Document; }
+    void Add(const TPicInfoObject& record, bool checked) {
+        Lines.push_back(std::make_unique<TBenchLine>(TBenchLine{record, checked}));
+    }
+    std::vector<std::unique_ptr<TBenchLine>> Lines;
+    QString FileName;
+    TLumivex Document;
+};
+
+constexpr int Pictures = 1000;
+constexpr qint64 PictureSize = 1 << 20;
+
+struct Kit {
+    QTemporaryDir Dir;
+    TBenchList List;
+    QString Source, Program;
+};
+
+// 1,000 files of 1 MB, the player's files, and a list naming the pictures.
+Kit& Sources() {
+    static std::unique_ptr<Kit> kit;
+    if (kit) return *kit;
+    kit = std::make_unique<Kit>();
+    kit->Source = kit->Dir.filePath(QStringLiteral("source"));
+    kit->Program = kit->Dir.filePath(QStringLiteral("program"));
+    QDir().mkpath(kit->Source);
+    QDir().mkpath(kit->Program);
+    QByteArray data(PictureSize, '\0');
+    for (qint64 i = 0; i < PictureSize; ++i) data[i] = char((i * 2654435761u) >> 24);
+    for (int i = 0; i < Pictures; ++i) {
+        const QString path = kit->Source + QStringLiteral("/IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly)) f.write(data);
+        TPicInfoObject p;
+        p.FileName = path;
+        kit->List.Add(p, true);
+    }
+    for (const char* name : PlayerFiles) {
+        QFile f(kit->Program + QLatin1Char('/') + QLatin1String(name));
+        if (f.open(QIODevice::WriteOnly)) f.write(QByteArray(4 << 20, 'p'));
+    }
+    kit->List.FileName = kit->Source + QStringLiteral("/Urlaub.lvx");
+    kit->List.Document.SetRandomOrder(true);
+    return *kit;
+}
+
+// Message pumps of one build: after every block of a copy and every picture.
+double PumpsPerBuild() {
+    const qint64 blocks = (PictureSize + CopyBlockSize - 1) / CopyBlockSize;
+    return double(Pictures * (blocks + 1) + 2 * ((4 << 20) / CopyBlockSize + 1));
+}
+
+void BM_CDBuild(benchmark::State& state) {
+    Kit& kit = Sources();
+    Application::SetProgramDirForTesting(kit.Program);
+    SetMessageSink([](const MessageBoxRecord&) { return int(mrOk); });
+    const QString dest = kit.Dir.filePath(QStringLiteral("cd"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(dest).removeRecursively();
+        state.ResumeTiming();
+        CreateLumivexCD(kit.List, dest, false, nullptr, nullptr);
+    }
+    if (QDir(dest + QStringLiteral("/Pictures")).entryList(QDir::Files).size() != Pictures + 1)
+        state.SkipWithError("the kit is incomplete");
+    QDir(dest).removeRecursively();
+    SetMessageSink({});
+    Application::SetProgramDirForTesting({});
+    state.SetBytesProcessed(state.iterations() * Pictures * PictureSize);
+    state.counters["pumps"] = PumpsPerBuild();
+}
+BENCHMARK(BM_CDBuild)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_CopyWithCp(benchmark::State& state) {
+    Kit& kit = Sources();
+    const QString dest = kit.Dir.filePath(QStringLiteral("cp"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(dest).removeRecursively();
+        state.ResumeTiming();
+        if (QProcess::execute(QStringLiteral("cp"),
+                              {QStringLiteral("-r"), QStringLiteral("--reflink=never"), kit.Source, dest}) != 0)
+            state.SkipWithError("cp failed");
+    }
+    QDir(dest).removeRecursively();
+    state.SetBytesProcessed(state.iterations() * Pictures * PictureSize);
+}
+BENCHMARK(BM_CopyWithCp)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+// One pump with nothing waiting: times "pumps" above gives its share of a build.
+void BM_ProcessMessages(benchmark::State& state) {
+    for (auto _ : state) Application::ProcessMessages();
+}
+BENCHMARK(BM_ProcessMessages);
+
+void BM_DeletePictures(benchmark::State& state) {
+    const int lines = int(state.range(0));
+    QTemporaryDir dir;
+    TBenchList list;
+    list.FileName = dir.filePath(QStringLiteral("show.lvx"));
+    SetMessageSink([](const MessageBoxRecord&) { return int(mrYes); });
+    for (auto _ : state) {
+        state.PauseTiming();
+        list.Lines.clear();
+        for (int i = 0; i < lines; ++i) {
+            const QString name = QStringLiteral("p%1.jpg").arg(i);
+            QFile f(dir.filePath(name));
+            if (f.open(QIODevice::WriteOnly)) f.write("x");
+            TPicInfoObject p;
+            p.FileName = name;
+            // Every tenth line stays checked: its file is looked up first.
+            list.Add(p, i % 10 == 0);
+        }
+        state.ResumeTiming();
+        const TDeleteResult result = DeletePictures(list, nullptr, pmUnchecked);
+        if (result.Failures != 0 || list.Count() != (lines + 9) / 10) state.SkipWithError("delete failed");
+    }
+    SetMessageSink({});
+    state.counters["per_line"] =
+        benchmark::Counter(double(lines), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DeletePictures)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Adding the copied pictures to a shuffled document, with the play order
+// rebuilt once (1) or after every add (0).
+void BM_DocumentAdds(benchmark::State& state) {
+    const int count = int(state.range(0));
+    const bool inUpdate = state.range(1) != 0;
+    TPicInfoObject p;
+    p.FileName = QStringLiteral("IMG_0001.jpg");
+    for (auto _ : state) {
+        TLumivex doc;
+        doc.SetRandomOrder(true);
+        if (inUpdate) doc.BeginUpdate();
+        for (int i = 0; i < count; ++i) doc.Add(p);
+        if (inUpdate) doc.EndUpdate();
+        benchmark::DoNotOptimize(doc.Order().data());
+    }
+    state.counters["per_picture"] =
+        benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DocumentAdds)
+    ->Args({1000, 1})
+    ->Args({10000, 1})
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

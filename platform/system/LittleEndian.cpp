@@ -1,0 +1,5 @@
+#include "platform/system/LittleEndian.h"
+
+#include "platform/system/Exceptions.h"
+
+void LittleEndian::TBytes::RaiseRange() { throw ERangeError(); }

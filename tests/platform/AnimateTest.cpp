@@ -1,0 +1,51 @@
+// The painted file animations: frames stepped by hand, drawn offscreen.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "platform/system/Timer.h"
+#include "platform/ui/Animate.h"
+
+namespace {
+
+QImage Shot(TAnimate& animate) { return animate.grab().toImage(); }
+
+}  // namespace
+
+TEST(Animate, ActiveStepsThroughTheFramesAndStopsWhereItIs) {
+    TAnimate animate;
+    animate.SetCommonAVI(aviCopyFiles);
+    EXPECT_FALSE(animate.Timer().Running());
+    animate.SetActive(true);
+    EXPECT_TRUE(animate.Timer().Running());
+    EXPECT_EQ(animate.Timer().Interval(), TAnimate::FrameInterval);
+    for (int i = 0; i < animate.FrameCount() + 3; ++i) animate.Step();
+    EXPECT_EQ(animate.Frame(), 3);
+    animate.SetActive(false);
+    EXPECT_FALSE(animate.Timer().Running());
+    EXPECT_EQ(animate.Frame(), 3);
+    animate.SetActive(true);
+    EXPECT_EQ(animate.Frame(), 0);
+}
+
+TEST(Animate, NothingToPlayWithoutAnAnimation) {
+    TAnimate animate;
+    animate.SetActive(true);
+    EXPECT_FALSE(animate.Timer().Running());
+    animate.Step();
+    EXPECT_EQ(animate.Frame(), 0);
+}
+
+TEST(Animate, FramesAndKindsLookDifferent) {
+    TAnimate animate;
+    animate.resize(animate.sizeHint());
+    animate.SetCommonAVI(aviCopyFiles);
+    const QImage copyFirst = Shot(animate);
+    for (int i = 0; i < 8; ++i) animate.Step();
+    const QImage copyMiddle = Shot(animate);
+    animate.SetCommonAVI(aviDeleteFile);
+    for (int i = 0; i < 8; ++i) animate.Step();
+    const QImage deleteMiddle = Shot(animate);
+    EXPECT_NE(copyFirst, copyMiddle);
+    EXPECT_NE(copyMiddle, deleteMiddle);
+}

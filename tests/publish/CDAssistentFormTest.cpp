@@ -1,0 +1,227 @@
+// The assistant's window on the offscreen platform: radios by the list's
+// counts, the button rules, paging, activation, Escape and the busy flag.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "CDAssistentTestList.h"
+#include "common/TestSupport.h"
+#include "publish/CDAssistentUnit.h"
+#include "publish/CreateDirDlgUnit.h"
+
+namespace {
+
+class CDAssistentForm : public ::testing::Test {
+protected:
+    // Shows the assistant over a list of the given check symbols.
+    void Open(std::initializer_list<bool> checks, bool show = true) {
+        for (bool checked : checks) list.Add(dir.filePath(QStringLiteral("p%1.jpg").arg(list.Count())), checked);
+        dlg = MakeForm<TCDAssistentDlg>(list, *createDir);
+        if (!show) return;
+        dlg->Show();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        dlg.reset();
+        SetMessageSink({});
+    }
+    void Escape() {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+        QApplication::sendEvent(dlg->NextBtn, &press);
+    }
+    struct Buttons {
+        bool back, next, cancel;
+        bool operator==(const Buttons&) const = default;
+    };
+    Buttons Enabled() const {
+        return {dlg->BackBtn->isEnabled(), dlg->NextBtn->isEnabled(), dlg->CancelBtn->isEnabled()};
+    }
+
+    QTemporaryDir dir;
+    TTestPictureList list;
+    std::unique_ptr<TCreateDirDlg> createDir = MakeForm<TCreateDirDlg>();
+    std::unique_ptr<TCDAssistentDlg> dlg;
+};
+
+}  // namespace
+
+TEST_F(CDAssistentForm, ActionsAreOfferedByTheCountsOfTheList) {
+    const struct {
+        std::initializer_list<bool> checks;
+        bool burn, copy, erase;
+    } cases[] = {
+        {{true, true}, true, true, false},
+        {{false, false}, true, false, true},
+        {{true, false}, true, true, true},
+    };
+    MessageRecorder boxes;
+    for (const auto& c : cases) {
+        list.Lines.clear();
+        Open(c.checks);
+        EXPECT_EQ(dlg->CDBurnCheck->isEnabled(), c.burn);
+        EXPECT_EQ(dlg->CopyPicturesCheck->isEnabled(), c.copy);
+        EXPECT_EQ(dlg->DeletePicturesCheck->isEnabled(), c.erase);
+        EXPECT_TRUE(dlg->NextBtn->isEnabled());
+        EXPECT_TRUE(dlg->CDBurnCheck->isChecked());
+        EXPECT_TRUE(dlg->CopyGreenPicturesCheck->isChecked());
+    }
+    EXPECT_TRUE(boxes.Boxes.empty());
+}
+
+TEST_F(CDAssistentForm, AnEmptyListIsToldAndCannotGoOn) {
+    MessageRecorder boxes;
+    Open({});
+    EXPECT_FALSE(dlg->NextBtn->isEnabled());
+    EXPECT_FALSE(dlg->CDBurnCheck->isEnabled());
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_EQ(boxes.Boxes[0].text,
+              "Sie können den Assistenten erst benutzen, wenn Sie mindestens ein Bild in der Liste haben");
+    EXPECT_EQ(boxes.Boxes[0].helpContext, 411);
+    EXPECT_EQ(boxes.Boxes[0].type, mtInformation);
+}
+
+TEST_F(CDAssistentForm, ButtonRulesByPageName) {
+    Open({true, false});
+    const struct {
+        const char* page;
+        Buttons buttons;
+    } cases[] = {
+        {"StartPage", {false, true, true}},
+        {"ChooseActionPage", {true, true, true}},
+        {"BurnCDChooseDirPage", {true, true, true}},
+        {"ConfirmCreateLumivexPage", {true, false, true}},
+        {"ConfirmDeletePicturesPage", {true, false, true}},
+        {"CreateLumivexWorkingPage", {false, false, false}},
+        {"DeleteFilesWorkingPage", {false, false, false}},
+    };
+    for (const auto& c : cases) {
+        dlg->GotoPage(QString::fromLatin1(c.page));
+        EXPECT_EQ(dlg->ActivePageName(), c.page);
+        EXPECT_TRUE(Enabled() == c.buttons) << c.page;
+    }
+    // An unknown or differently spelt name keeps the page; the rules still run.
+    dlg->NextBtn->setEnabled(true);
+    dlg->GotoPage(QStringLiteral("confirmcopypicturespage"));
+    EXPECT_EQ(dlg->ActivePageName(), "DeleteFilesWorkingPage");
+    EXPECT_FALSE(dlg->NextBtn->isEnabled());
+}
+
+TEST_F(CDAssistentForm, NextAndBack) {
+    Open({true, false});
+    dlg->NextBtnClick();
+    EXPECT_EQ(dlg->ActivePageName(), "ChooseActionPage");
+    const struct {
+        QRadioButton* TCDAssistentDlg::*radio;
+        const char* choose;
+        const char* confirm;  // after Next on the folder page
+    } cases[] = {
+        {&TCDAssistentDlg::CDBurnCheck, "BurnCDChooseDirPage", "ConfirmCreateLumivexPage"},
+        {&TCDAssistentDlg::CopyPicturesCheck, "CopyPicturesChooseDirPage", "ConfirmCopyPicturesPage"},
+        {&TCDAssistentDlg::DeletePicturesCheck, "ConfirmDeletePicturesPage", nullptr},
+    };
+    for (const auto& c : cases) {
+        ((*dlg).*(c.radio))->setChecked(true);
+        dlg->NextBtnClick();
+        EXPECT_EQ(dlg->ActivePageName(), c.choose);
+        if (c.confirm) {
+            dlg->NextBtnClick();
+            EXPECT_EQ(dlg->ActivePageName(), c.confirm);
+            dlg->BackBtnClick();
+            EXPECT_EQ(dlg->ActivePageName(), c.choose);
+        }
+        dlg->BackBtnClick();
+        EXPECT_EQ(dlg->ActivePageName(), "ChooseActionPage");
+    }
+    dlg->GotoPage(QStringLiteral("BurnCDChooseDirPage"));
+    dlg->NextBtnClick();
+    EXPECT_EQ(dlg->ShowDirLabel1->FileName(), dlg->DirectoryListBox1->Directory());
+    dlg->BackBtnClick();
+    dlg->BackBtnClick();
+    dlg->BackBtnClick();
+    EXPECT_EQ(dlg->ActivePageName(), "StartPage");
+}
+
+TEST_F(CDAssistentForm, TheCreateDirectoryDialogReturnsToItsPage) {
+    Open({true});
+    dlg->GotoPage(QStringLiteral("BurnCDChooseDirPage"));
+    const QString made = dir.filePath("neu/cd");
+    const struct {
+        const char* name;
+        QString typed;
+        bool ok;
+        QString folder;  // of the list afterwards
+    } cases[] = {
+        {"OK", made, true, made},
+        {"Cancel", dir.filePath("nie"), false, made},
+        {"refused", dir.filePath("p0.jpg/x"), true, made},
+    };
+    WriteFile(dir, "p0.jpg", "a file");
+    MessageRecorder boxes;
+    for (const auto& c : cases) {
+        QTimer::singleShot(0, createDir.get(), [&] {
+            createDir->DirNameEdit->setText(c.typed);
+            (c.ok ? createDir->OKBtn : createDir->CancelBtn)->click();
+        });
+        dlg->CDBurnCreateDirBtn->click();
+        EXPECT_EQ(dlg->DirectoryListBox1->Directory(), c.folder) << c.name;
+        EXPECT_EQ(dlg->DirLabel1->FileName(), c.folder) << c.name;
+        EXPECT_EQ(dlg->ActivePageName(), "BurnCDChooseDirPage") << c.name;  // no second activation
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("nie")));
+    EXPECT_EQ(boxes.Boxes.size(), 1u);  // the refused folder
+}
+
+TEST_F(CDAssistentForm, EscapeIsCancelWhileItIsEnabled) {
+    Open({true}, false);
+    bool openOnWorkingPage = false;
+    QTimer::singleShot(0, dlg.get(), [&] {
+        dlg->GotoPage(QStringLiteral("CreateLumivexWorkingPage"));
+        Escape();
+        openOnWorkingPage = dlg->isVisible();
+        dlg->GotoPage(QStringLiteral("ChooseActionPage"));
+        Escape();
+    });
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, dlg.get(), [&] { dlg->Hide(); });
+    guard.start(5000);
+    EXPECT_EQ(dlg->ShowModal(), mrCancel);
+    EXPECT_TRUE(guard.isActive());
+    EXPECT_TRUE(openOnWorkingPage);
+}
+
+TEST_F(CDAssistentForm, BusyRefusesToCloseWhileCopying) {
+    Open({true, true});
+    QDir().mkpath(dir.filePath("dest"));
+    dlg->DirectoryListBox2->SetDirectory(dir.filePath("dest"));
+    std::vector<bool> visibleWhenAsked;
+    SetMessageSink([&](const MessageBoxRecord& r) {
+        if (r.type == mtError) {
+            dlg->Close();
+            visibleWhenAsked.push_back(dlg->isVisible() && dlg->Busy());
+        }
+        return int(mrYes);
+    });
+    dlg->StartCopyPicturesBtn->click();
+    EXPECT_EQ(visibleWhenAsked, std::vector<bool>({true, true}));
+    EXPECT_FALSE(dlg->Busy());
+    EXPECT_FALSE(dlg->isVisible());
+}
+
+TEST_F(CDAssistentForm, DeletingRenumbersTheRestAndCloses) {
+    Open({true, false, true});
+    const QString gone = WriteFile(dir, "p1.jpg", "x");
+    MessageRecorder boxes;
+    dlg->GotoPage(QStringLiteral("ConfirmDeletePicturesPage"));
+    dlg->DeletePicturesBtn->click();
+    EXPECT_FALSE(QFileInfo::exists(gone));
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Renumbered, (std::vector<std::pair<int, int>>{{0, 1}}));
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_EQ(boxes.Boxes[0].text, "Das Löschen wurde erfolgreich abgeschlossen.");
+    EXPECT_FALSE(dlg->isVisible());
+}
