@@ -23,15 +23,18 @@
 #include <vector>
 
 #include "core/Setup.h"
+#include "editor/DYK.h"
 #include "platform/system/Timer.h"
 #include "platform/ui/DragDrop.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/OpenDialog.h"
 #include "platform/ui/StdDialogs.h"
+#include "printing/TamoPrint.h"
 #include "ui_QxForm.h"
 
 class QMenu;
+class TCreateDirDlg;
 class TPicture;
 
 // The document file's name while it has none.
@@ -99,6 +102,9 @@ public:
     TDropDummy DropDummy;
     TDropFileSource DropFileSource{dtCopy | dtMove | dtLink};
     TDropBMPSource DropBMPSource{dtCopy | dtMove};
+    // The tip of the day; its ShowTip and StartTipNr are kept in the settings.
+    TDidYouKnow DidYouKnow = TDidYouKnow::MainWindowDesign();
+    TTamoPrinter TamoPrinter;
 
     // --- Read by other units ---------------------------------------------
     // The document's path; UntitledShowFileName while it has none. The
@@ -109,6 +115,8 @@ public:
     std::unique_ptr<TLumivex> FShow;
     // Named on the command line, opened at the first activation.
     QString FStartFileName;
+    // The create-directory dialog the start-up made for the assistants.
+    TCreateDirDlg* CreateDirDlg = nullptr;
 
     // The record of a line; nullptr outside the list.
     TPicInfoObject* Record(int line) const;
@@ -230,11 +238,6 @@ public:
     // Runs the list's popup menu at a screen position.
     using TPopupRunner = std::function<void(QMenu& menu, const QPoint& globalPos)>;
     static void SetPopupRunnerForTesting(TPopupRunner runner);
-
-    // Tip-of-the-day state as stored in the settings (kept here until the
-    // tip component takes it).
-    bool FShowTips = true;
-    int FTipNr = 0;
 
     // Where the auto-scroll reads the pointer, in screen coordinates.
     using TCursorPos = std::function<QPoint()>;

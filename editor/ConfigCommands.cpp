@@ -229,20 +229,7 @@ void TQxForm::SetupWinBackgroundClick() { ConfigLinks::ShowWallpaperSetup(*this)
 void TQxForm::PrintPictureClick() {
     int line = SingleSelectionLine();
     if (line < 0) line = PicListBox->ItemIndex();
-    const TPicInfoObject* record = Record(line);
-    if (!record) return;
-    TPicture picture;
-    if (LoadPicture(record->FileName, FShowFileName, picture) != lpOK) {
-        ShowMessage(QStringLiteral("Fehler beim Laden des Bildes!"));
-        return;
-    }
-    try {
-        ConfigLinks::PrintPicture(*this, picture);
-    } catch (const EOutOfMemory&) {
-        ShowMessage(QStringLiteral("Zu wenig Arbeitsspeicher!"));
-    } catch (const std::bad_alloc&) {
-        ShowMessage(QStringLiteral("Zu wenig Arbeitsspeicher!"));
-    }
+    if (const TPicInfoObject* record = Record(line)) ConfigLinks::PrintPicture(*this, *record);
 }
 
 void TQxForm::HilfeClick() { Help::ShowContents(); }

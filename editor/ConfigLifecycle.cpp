@@ -58,7 +58,7 @@ void TQxForm::FormCreate() {
     SetShowFileName(UntitledShowFileName);
     FUntitled = true;
     PicListBoxClick();
-    // The help window finds its pages itself.
+    // The help pages: the start-up installs the help window for them.
 
     auto* movie = new QMovie(QStringLiteral(":/editor/logo.gif"), QByteArray(), LogoAnimate);
     LogoAnimate->setMovie(movie);
@@ -131,8 +131,8 @@ void TQxForm::LoadProgramSettings() {
         TRegistry reg;
         if (reg.OpenKey(SettingsKey, true)) {
             const auto show = reg.ReadInteger(QStringLiteral("ShowTips"));
-            FShowTips = show ? *show != 0 : true;
-            FTipNr = reg.ReadInteger(QStringLiteral("TipNr")).value_or(0);
+            DidYouKnow.ShowTip = show ? *show != 0 : true;
+            DidYouKnow.StartTipNr = reg.ReadInteger(QStringLiteral("TipNr")).value_or(0);
             reg.CloseKey();
         }
     }
@@ -143,8 +143,8 @@ void TQxForm::SaveProgramSettings() {
     Isolated([this] {
         TRegistry reg;
         if (!reg.OpenKey(SettingsKey, true)) return;
-        reg.WriteInteger(QStringLiteral("ShowTips"), FShowTips ? 1 : 0);
-        reg.WriteInteger(QStringLiteral("TipNr"), FTipNr);
+        reg.WriteInteger(QStringLiteral("ShowTips"), DidYouKnow.ShowTip ? 1 : 0);
+        reg.WriteInteger(QStringLiteral("TipNr"), DidYouKnow.StartTipNr);
         reg.CloseKey();
     });
     Isolated([] { SaveSettings(); });

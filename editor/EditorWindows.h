@@ -12,7 +12,13 @@
 #include <memory>
 
 #include "editor/Config.h"
+#include "editor/Options.h"
 #include "editor/Preview.h"
+#include "editor/ZelOptions.h"
+#include "platform/system/Application.h"
+#include "platform/ui/Help.h"
+#include "platform/ui/HelpWindow.h"
+#include "publish/CreateDirDlgUnit.h"
 
 class QWidget;
 
@@ -20,13 +26,28 @@ class TEditorWindows {
 public:
     // startFileName: the first plain document name of the command line.
     explicit TEditorWindows(QString startFileName) : FStartFileName(std::move(startFileName)) {
-        FQxForm = CreateForm<TQxForm>();
+        TQxForm* const main = CreateForm<TQxForm>();
+        FQxForm = main;
+        // The application's help: the pages in the program folder.
+        THelpWindow::Install(Application::ProgramDir() + QStringLiteral("help/"));
+        FOptionsDlg = MakeForm<TOptionsDlg>();
+        ::OptionsDlg = FOptionsDlg.get();
+        FOptionsDlg->LogoAnimation = [main](bool) { main->UpdateLogoAnimation(); };
+        FZelOptionsDlg = MakeForm<TZelOptionsDlg>();
+        ::ZelOptionsDlg = FZelOptionsDlg.get();
         FPreviewForm = MakeForm<TPreviewForm>();
-        FQxForm->FStartFileName = FStartFileName;
+        FCreateDirDlg = MakeForm<TCreateDirDlg>();
+        main->CreateDirDlg = FCreateDirDlg.get();
+        main->FStartFileName = FStartFileName;
     }
     // The main window goes first, after the loop has ended: it closes the
     // help; the dialogs it used follow.
-    ~TEditorWindows() { delete FQxForm.data(); }
+    ~TEditorWindows() {
+        delete FQxForm.data();
+        Help::SetViewer({});
+        ::OptionsDlg = nullptr;
+        ::ZelOptionsDlg = nullptr;
+    }
     TEditorWindows(const TEditorWindows&) = delete;
     TEditorWindows& operator=(const TEditorWindows&) = delete;
 
@@ -37,5 +58,8 @@ public:
 private:
     QString FStartFileName;
     QPointer<TQxForm> FQxForm;
+    std::unique_ptr<TOptionsDlg> FOptionsDlg;
+    std::unique_ptr<TZelOptionsDlg> FZelOptionsDlg;
     std::unique_ptr<TPreviewForm> FPreviewForm;
+    std::unique_ptr<TCreateDirDlg> FCreateDirDlg;
 };

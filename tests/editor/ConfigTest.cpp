@@ -12,6 +12,7 @@
 #include "core/Tools.h"
 #include "editor/Config.h"
 #include "platform/system/Application.h"
+#include "publish/CDAssistentUnit.h"
 
 #include "WindowFixture.h"
 
@@ -462,4 +463,21 @@ TEST_F(WindowFixture, OpeningPicturesHandsAbsoluteUrlsOverAndAsksBeforePrograms)
     form->PicListBoxDblClick();
     ASSERT_EQ(opened.size(), 3u);
     EXPECT_EQ(opened[2].toLocalFile(), dir.filePath("lauf.sh"));
+}
+
+TEST_F(WindowFixture, TheCDAssistantWorksOnTheWindowsListAndItsDeletesAreSeen) {
+    Pictures(3);
+    int shown = 0;
+    TQxForm::SetModalRunnerForTesting([&](TForm& dialog) {
+        ++shown;
+        EXPECT_NE(dynamic_cast<TCDAssistentDlg*>(&dialog), nullptr);
+        // What the delete mode does to the list.
+        form->PicListBox->Delete(0);
+        form->RenumberEntries(0, form->PicListBox->Count() - 1);
+        return int(mrOk);
+    });
+    form->CDAssistentClick();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(Lines(), (QStringList{"1. b2.jpg", "2. b3.jpg"}));
+    EXPECT_GE(form->PicListBox->ItemIndex(), 0);
 }

@@ -124,6 +124,7 @@ TEST_F(EditorStartFixture, WithoutSwitchesTheMainWindowOpensTheFirstPlainName) {
         ASSERT_TRUE(reg.OpenKey(SettingsKey, true));
         reg.WriteInteger("LogoPause", 1);
         reg.WriteBool("ConfirmExit", false);
+        reg.WriteInteger("ShowTips", 0);
         ASSERT_TRUE(reg.CloseKey());
     }
     FileTypes::SetRunnerForTesting([](const QString&, const QStringList&) {});

@@ -44,6 +44,7 @@ protected:
     QString PlayerFile() const { return dir.filePath("prog/LumivexPlayer.ini"); }
     // Shows the window and waits for the end of its first activation.
     void ShowWindow(TQxForm& form) {
+        form.DidYouKnow.ShowTip = false;  // the tip dialog would wait for the user
         form.show();
         QTRY_VERIFY_WITH_TIMEOUT(form.FirstActivationDone(), 5000);
     }
@@ -61,11 +62,11 @@ TEST_F(LifecycleFixture, TheTipStateIsReadAndWrittenAsNumbers) {
     Store("LogoPause", 1);
     {
         auto form = MakeForm<TQxForm>();
-        EXPECT_FALSE(form->FShowTips);
-        EXPECT_EQ(form->FTipNr, 7);
+        EXPECT_FALSE(form->DidYouKnow.ShowTip);
+        EXPECT_EQ(form->DidYouKnow.StartTipNr, 7);
         EXPECT_EQ(LogoPause, 1);
         ConfirmExit = false;
-        form->FTipNr = 8;
+        form->DidYouKnow.StartTipNr = 8;
         form->show();
         form->Close();
     }
@@ -74,8 +75,8 @@ TEST_F(LifecycleFixture, TheTipStateIsReadAndWrittenAsNumbers) {
     // Without values: tips on, from the first.
     QFile::remove(SettingsStore::FileForKey(SettingsKey));
     auto fresh = MakeForm<TQxForm>();
-    EXPECT_TRUE(fresh->FShowTips);
-    EXPECT_EQ(fresh->FTipNr, 0);
+    EXPECT_TRUE(fresh->DidYouKnow.ShowTip);
+    EXPECT_EQ(fresh->DidYouKnow.StartTipNr, 0);
 }
 
 TEST_F(LifecycleFixture, NoToTheQuestionKeepsTheWindowAndWritesNothing) {

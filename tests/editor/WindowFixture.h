@@ -16,6 +16,7 @@ protected:
         ResetSettings();
         form = MakeForm<TQxForm>();
         LogoPause = 1;  // the logo of a shown window closes at once
+        form->DidYouKnow.ShowTip = false;
     }
     void TearDown() override {
         form.reset();
