@@ -56,6 +56,9 @@ std::unique_ptr<TQxForm> MakeWindow() {
     InitPictureLoading();
     ResetSettings();
     auto form = MakeForm<TQxForm>();
+    // The first activation's logo and tip would wait for the user.
+    LogoPause = 1;
+    form->DidYouKnow.ShowTip = false;
     form->show();
     QApplication::processEvents();
     return form;
