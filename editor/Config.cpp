@@ -126,6 +126,7 @@ TQxForm::TQxForm()
 }
 
 TQxForm::~TQxForm() {
+    FormDestroy();
     if (::QxForm == this) ::QxForm = nullptr;
 }
 
@@ -270,35 +271,16 @@ void TQxForm::ConnectHandlers() {
     };
     PicListBox->OnMouseMove = [this](Qt::KeyboardModifiers s, int x, int y) { PicListBoxMouseMove(s, x, y); };
     PicListBox->OnKeyDown = [this](int& key, Qt::KeyboardModifiers s) { PicListBoxKeyDown(key, s); };
-}
+    PicListBox->OnStartDrag = [this] { PicListBoxStartDrag(); };
+    PicListBox->OnDragOver = [this](int x, int y, bool& accept) { PicListBoxDragOver(x, y, accept); };
+    PicListBox->OnDragDrop = [this](int x, int y) { PicListBoxDragDrop(x, y); };
+    PicListBox->OnEndDrag = [this] { PicListBoxEndDrag(); };
+    PicListBox->OnPaintOver = [this](QPainter& painter) { DrawDropMark(painter); };
 
-void TQxForm::FormCreate() {
-    LoadSettings();
-    ZoomImageCheck->setChecked(DefaultZoomImage);
-    KeepProportionsCheck->setChecked(DefaultKeepProportions);
-    ShowCommentCheck->setChecked(DefaultShowComment);
-    CenterImageCheck->setChecked(DefaultCenterImage);
-    ShowImageCheck->setChecked(DefaultShowImage);
-    LumivexOpenDialog.Title = QStringLiteral("Lumivex laden");
-    LumivexOpenDialog.DefaultExt = QStringLiteral("lvx");
-    LumivexOpenDialog.Filter = QStringLiteral("Lumivex-Dateien (*.lvx)|*.lvx|Alle Dateien|*.*");
-    LumivexOpenDialog.FileMustExist = true;
-    SaveDialog1.Title = QStringLiteral("Lumivex speichern");
-    SaveDialog1.DefaultExt = QStringLiteral("lvx");
-    SaveDialog1.Filter = LumivexOpenDialog.Filter;
-    PictureOpenDialog.Title = QStringLiteral("Bilder hinzufügen");
-    PictureOpenDialog.AllowMultiSelect = true;
-    PictureOpenDialog.FileMustExist = true;
-    PictureOpenDialog.Filter = PictureDialogFilter();
-    const QString start = DefaultStartFolder();
-    LumivexOpenDialog.InitialDir = start;
-    PictureOpenDialog.InitialDir = start;
-    SaveDialog1.InitialDir = start;
-    FShow = std::make_unique<TLumivex>();
-    UpdatePictureControls();
-    SetShowFileName(UntitledShowFileName);
-    FUntitled = true;
-    PicListBoxClick();
+    DropFileTarget.OnDrop = [this](TDragResult) { DropFileTargetDrop(DropFileTarget); };
+    DropFileTarget1.OnDrop = [this](TDragResult) { DropFileTargetDrop(DropFileTarget1); };
+    DropFileSource.OnDrop = [this](TDragResult result) { DropFileSourceDrop(result); };
+    ScrollPicListBoxTimer.OnTimer = [this] { ScrollPicListBoxTimerTimer(); };
 }
 
 // --- The list and its records -------------------------------------------------
@@ -654,9 +636,7 @@ bool TQxForm::eventFilter(QObject* watched, QEvent* event) {
         DrawTreeLines(painter);
         return false;
     }
-    if (watched == PreviewImage) {
-        if (PreviewImageEvent(event)) return true;
-    }
+    if (watched == PreviewImage && PreviewImageEvent(event)) return true;
     return TForm::eventFilter(watched, event);
 }
 

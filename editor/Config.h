@@ -12,6 +12,7 @@
 // - any selection: at least one line selected, or sort mode with a current line.
 // - target records: with a single selection the current line's record,
 //   otherwise the records of all selected lines.
+#include <QCursor>
 #include <QPoint>
 #include <QString>
 #include <QUrl>
@@ -22,14 +23,18 @@
 #include <vector>
 
 #include "core/Setup.h"
+#include "editor/DYK.h"
 #include "platform/system/Timer.h"
+#include "platform/ui/DragDrop.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/OpenDialog.h"
 #include "platform/ui/StdDialogs.h"
+#include "printing/TamoPrint.h"
 #include "ui_QxForm.h"
 
 class QMenu;
+class TCreateDirDlg;
 class TPicture;
 
 // The document file's name while it has none.
@@ -48,6 +53,27 @@ QString DefaultStartFolder();
 // client size: kept proportions computed in extended precision and cut,
 // centred.
 QRect PreviewDrawRect(int panelWidth, int panelHeight, int pictureWidth, int pictureHeight, bool keepProportions);
+
+// Whether the file's extension is one of PictureExtensions.
+bool IsSupportedExtension(const QString& Path);
+
+// One tick of the list's auto-scroll: the next interval and the lines to
+// scroll (-1 up, +1 down, 0 none), for the pointer at pos in a client area
+// of that size.
+struct TAutoScrollStep {
+    int Interval;
+    int Lines;
+};
+TAutoScrollStep AutoScrollStep(int interval, QPoint pos, QSize client, int itemHeight);
+
+// Whether a drag out of the preview drags file names (else the picture).
+bool DragsFileNames(bool dragFilenames, bool manyPicsUseFilenames, int selectedCount);
+
+// Writes the document types' association for this user: the MIME package,
+// the desktop entries with this program's path, the icons; only files whose
+// bytes differ, and the desktop's caches only after a change. False when a
+// file could not be written.
+bool RegisterFileTypes();
 
 // How the window opens a file in the desktop's program for it.
 enum class TOpenKind { Open, Ask };
@@ -71,6 +97,14 @@ public:
     TImageList DropSourceImageList;
     TTimer ScrollPicListBoxTimer;
     QMenu* PicListBoxPopUpMenu = nullptr;
+    TDropFileTarget DropFileTarget{dtCopy | dtMove};
+    TDropFileTarget DropFileTarget1{dtCopy | dtMove | dtLink};
+    TDropDummy DropDummy;
+    TDropFileSource DropFileSource{dtCopy | dtMove | dtLink};
+    TDropBMPSource DropBMPSource{dtCopy | dtMove};
+    // The tip of the day; its ShowTip and StartTipNr are kept in the settings.
+    TDidYouKnow DidYouKnow = TDidYouKnow::MainWindowDesign();
+    TTamoPrinter TamoPrinter;
 
     // --- Read by other units ---------------------------------------------
     // The document's path; UntitledShowFileName while it has none. The
@@ -81,6 +115,8 @@ public:
     std::unique_ptr<TLumivex> FShow;
     // Named on the command line, opened at the first activation.
     QString FStartFileName;
+    // The create-directory dialog the start-up made for the assistants.
+    TCreateDirDlg* CreateDirDlg = nullptr;
 
     // The record of a line; nullptr outside the list.
     TPicInfoObject* Record(int line) const;
@@ -155,17 +191,47 @@ public:
     void InfoAboutClick();
 
     void AddPictureClick();
+    // Adds the files in order, asking about duplicates and unknown types.
+    void AddPictureFiles(const QStringList& Files);
+    bool IsPictureInList(const QString& Path) const;
+    void DropFileTargetDrop(const TDropFileTarget& Target);
+    void PicListBoxStartDrag();
+    void PicListBoxDragOver(int X, int Y, bool& Accept);
+    void PicListBoxDragDrop(int X, int Y);
+    void PicListBoxEndDrag();
+    void ScrollPicListBoxTimerTimer();
     void SortModeClick();
     void SortNameUpClick();
     void SortExtUpClick();
     void SortNameDownClick();
     void SortExtDownClick();
 
+    void PreviewImageMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void PreviewImageMouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, int X, int Y);
+    void PreviewImageMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void PickBackgroundColor(int X, int Y);
+    void PrepareDragImage(TDropSource& Source);
+    void DropFileSourceDrop(TDragResult Result);
+
+    void LoadProgramSettings();
+    void SaveProgramSettings();
+    void DisplayHint(const QString& Hint);
+    // The logo runs while AnimateLogo is on (the options change it).
+    void UpdateLogoAnimation();
+    bool DraggingOut() const { return FDraggingOut; }
+    // The first activation (start document, logo, tip) has run.
+    bool FirstActivationDone() const { return FActivationDone; }
+    int DropLineRow() const { return FDropLineRow; }
+
     // --- Seams for tests ----------------------------------------------------
     // Shows a form modally (the show window, the about box, the full-size
     // view); tests answer in its place.
     using TModalRunner = std::function<int(TForm& form)>;
     static void SetModalRunnerForTesting(TModalRunner runner);
+    int RunModal(TForm& form);
+    // Pictures resolve against the document, or the program folder while
+    // it has no name.
+    QString WallpaperReferenceFile() const;
     // Opens a file:// URL in the desktop's program.
     using TUrlOpener = std::function<bool(const QUrl& url)>;
     static void SetUrlOpenerForTesting(TUrlOpener opener);
@@ -173,15 +239,18 @@ public:
     using TPopupRunner = std::function<void(QMenu& menu, const QPoint& globalPos)>;
     static void SetPopupRunnerForTesting(TPopupRunner runner);
 
-    // Tip-of-the-day state as stored in the settings (kept here until the
-    // tip component takes it).
-    bool FShowTips = true;
-    int FTipNr = 0;
+    // Where the auto-scroll reads the pointer, in screen coordinates.
+    using TCursorPos = std::function<QPoint()>;
+    static void SetCursorPosForTesting(TCursorPos pos);
 
 protected:
     void FormCreate() override;
+    void FormActivate() override;
+    void FormCloseQuery(bool& CanClose) override;
+    void FormClose(TCloseAction& Action) override;
     void FormKeyUp(int& Key, Qt::KeyboardModifiers Shift) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void SetupComponents();
@@ -198,15 +267,23 @@ private:
     bool PreviewImageEvent(QEvent* event);
     void Sort(const TLumivex::TCompare& compare);
     void AddPictureFile(const QString& Path);
-    int RunModal(TForm& form);
     void DrawTreeLines(QPainter& painter);
+    void DrawDropMark(QPainter& painter);
+    void DragOut();
+    void ShowFullSize();
+    void FormDestroy();
 
     bool FUntitled = true;
     int FDragIndex = -1;
     int FDropLineRow = -1;
     QPoint FPreviewDownPoint;
     bool FDraggingOut = false;
-    bool FLoadingControls = false;
+    // A button release that ends a drag-out opens no view.
+    bool FDragOutEnded = false;
+    bool FActivated = false;
+    bool FActivationDone = false;
+    bool FHints = false;
+    QCursor FPipetteCursor;
 };
 
 // The main window while it exists.

@@ -209,7 +209,7 @@ void TQxForm::CDAssistentClick() { ConfigLinks::ShowCDAssistent(*this); }
 void TQxForm::HTMLAssistent1Click() { ConfigLinks::ShowHTMLAssistent(*this); }
 
 void TQxForm::WinBackgroundClick() {
-    if (TPicInfoObject* record = Record(PicListBox->ItemIndex())) ConfigLinks::SetAsWallpaper(*record);
+    if (const TPicInfoObject* record = Record(PicListBox->ItemIndex())) ConfigLinks::SetAsWallpaper(*this, *record);
 }
 
 void TQxForm::WinBackGroundBtnClick() {
@@ -220,25 +220,16 @@ void TQxForm::WinBackGroundBtnClick() {
     WinBackgroundClick();
 }
 
+QString TQxForm::WallpaperReferenceFile() const {
+    return FShowFileName == UntitledShowFileName ? ProgramDir() : FShowFileName;
+}
+
 void TQxForm::SetupWinBackgroundClick() { ConfigLinks::ShowWallpaperSetup(*this); }
 
 void TQxForm::PrintPictureClick() {
     int line = SingleSelectionLine();
     if (line < 0) line = PicListBox->ItemIndex();
-    const TPicInfoObject* record = Record(line);
-    if (!record) return;
-    TPicture picture;
-    if (LoadPicture(record->FileName, FShowFileName, picture) != lpOK) {
-        ShowMessage(QStringLiteral("Fehler beim Laden des Bildes!"));
-        return;
-    }
-    try {
-        ConfigLinks::PrintPicture(*this, picture);
-    } catch (const EOutOfMemory&) {
-        ShowMessage(QStringLiteral("Zu wenig Arbeitsspeicher!"));
-    } catch (const std::bad_alloc&) {
-        ShowMessage(QStringLiteral("Zu wenig Arbeitsspeicher!"));
-    }
+    if (const TPicInfoObject* record = Record(line)) ConfigLinks::PrintPicture(*this, *record);
 }
 
 void TQxForm::HilfeClick() { Help::ShowContents(); }

@@ -1,23 +1,71 @@
 #include "editor/ConfigLinks.h"
 
+#include "core/Tools.h"
 #include "editor/Config.h"
+#include "editor/Options.h"
+#include "editor/WinBackgroundUnit.h"
+#include "editor/ZelOptions.h"
 #include "platform/ui/Dialogs.h"
+#include "publish/CDAssistentUnit.h"
+#include "publish/CDPictureList.h"
+#include "publish/CreateDirDlgUnit.h"
 #include "publish/HtmlAssistentForm.h"
-
-namespace {
-// Said by every entry whose unit is not in the program yet.
-void NotYetAvailable(const QString& what) {
-    ShowMessage(QStringLiteral("%1 ist in dieser Version noch nicht verfügbar.").arg(what));
-}
-}  // namespace
 
 namespace ConfigLinks {
 
-void ShowShowOptions(TQxForm&) { NotYetAvailable(QStringLiteral("Der Dialog \"Lumivex-Einstellungen\"")); }
+void ShowShowOptions(TQxForm& form) {
+    std::unique_ptr<TZelOptionsDlg> own;
+    TZelOptionsDlg* dialog = ::ZelOptionsDlg;
+    if (!dialog) {
+        own = MakeForm<TZelOptionsDlg>();
+        dialog = own.get();
+    }
+    dialog->Execute(*form.FShow);
+}
 
-void ShowProgramOptions(TQxForm&) { NotYetAvailable(QStringLiteral("Der Dialog \"Programm-Einstellungen\"")); }
+void ShowProgramOptions(TQxForm& form) {
+    std::unique_ptr<TOptionsDlg> own;
+    TOptionsDlg* dialog = ::OptionsDlg;
+    if (!dialog) {
+        own = MakeForm<TOptionsDlg>();
+        dialog = own.get();
+        dialog->LogoAnimation = [&form](bool) { form.UpdateLogoAnimation(); };
+    }
+    form.RunModal(*dialog);
+}
 
-void ShowCDAssistent(TQxForm&) { NotYetAvailable(QStringLiteral("Der Zusammenstellungs-Assistent")); }
+void ShowCDAssistent(TQxForm& form) {
+    // The assistant reads the window's lines; its delete mode removes some.
+    class TWindowPictures : public TCDPictureList {
+    public:
+        explicit TWindowPictures(TQxForm& window) : F(window) {}
+        int Count() const override { return F.PicListBox->Count(); }
+        const TPicInfoObject& Item(int index) const override { return *F.Record(index); }
+        bool Checked(int index) const override { return F.PicListBox->GetChecked(index); }
+        void Delete(int index) override { F.PicListBox->Delete(index); }
+        void RenumberEntries(int first, int last) override { F.RenumberEntries(first, last); }
+        QString ShowFileName() const override { return F.FShowFileName; }
+        const TLumivex& Show() const override { return *F.FShow; }
+        int CountPictures(int mode) const override { return F.CountPictures(mode); }
+
+    private:
+        TQxForm& F;
+    } pictures(form);
+    std::unique_ptr<TCreateDirDlg> own;
+    TCreateDirDlg* createDir = form.CreateDirDlg;
+    if (!createDir) {
+        own = MakeForm<TCreateDirDlg>();
+        createDir = own.get();
+    }
+    {
+        auto dialog = MakeForm<TCDAssistentDlg>(pictures, *createDir);
+        form.RunModal(*dialog);
+    }
+    // Lines may be gone: a non-empty list keeps a current line.
+    if (form.PicListBox->MultiSelect() && form.PicListBox->Count() > 0 && form.PicListBox->currentIndex().row() < 0)
+        form.PicListBox->SetItemIndex(0);
+    form.PicListBoxClick();
+}
 
 void ShowHTMLAssistent(TQxForm& form) {
     // The wizard works on copies of the lines; it changes nothing here.
@@ -25,22 +73,35 @@ void ShowHTMLAssistent(TQxForm& form) {
     for (int i = 0; i < form.PicListBox->Count(); ++i)
         if (const TPicInfoObject* record = form.Record(i)) lines.push_back({form.PicListBox->GetChecked(i), *record});
     auto wizard = MakeForm<THTMLAssistent>(std::move(lines), form.FShowFileName);
-    wizard->ShowModal();
+    form.RunModal(*wizard);
 }
 
-void ShowWallpaperSetup(TQxForm&) { NotYetAvailable(QStringLiteral("Die Einstellung des Desktop-Hintergrundbildes")); }
-
-bool SetAsWallpaper(TPicInfoObject&) {
-    NotYetAvailable(QStringLiteral("Das Desktop-Hintergrundbild"));
-    return false;
+void ShowWallpaperSetup(TQxForm& form) {
+    TWallpaperSetupContext context;
+    context.SelCount = form.PicListBox->SelCount();
+    context.MultiSelect = form.PicListBox->MultiSelect();
+    if (const TPicInfoObject* current = form.Record(form.PicListBox->ItemIndex())) context.Current = *current;
+    context.ShowFileName = form.FShowFileName;
+    auto dialog = MakeForm<TWinBackgroundSetupDlg>(std::move(context));
+    form.RunModal(*dialog);
 }
 
-void PrintPicture(TQxForm&, TPicture&) { NotYetAvailable(QStringLiteral("Das Drucken")); }
+bool SetAsWallpaper(TQxForm& form, const TPicInfoObject& record) {
+    return ::SetAsWallpaper(record, form.WallpaperReferenceFile());
+}
+
+void PrintPicture(TQxForm& form, const TPicInfoObject& record) {
+    PrintPictureFile(form.TamoPrinter, record.FileName, form.FShowFileName, &form);
+}
 
 void ShowTipOfTheDay(TQxForm& form, bool force) {
-    // Tips at start stay quiet until the tip dialog is there.
-    if (force) NotYetAvailable(QStringLiteral("Der Tipp des Tages"));
-    (void)form;
+    TDidYouKnow& tips = form.DidYouKnow;
+    tips.ForceShow = force;
+    struct TReset {
+        TDidYouKnow& tips;
+        ~TReset() { tips.ForceShow = false; }
+    } reset{tips};
+    tips.Execute(&form);
 }
 
 }  // namespace ConfigLinks

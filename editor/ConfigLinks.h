@@ -1,7 +1,6 @@
 #pragma once
 // Where the main window reaches the dialogs, assistants and components of
-// other units: one call each. An entry whose unit is not in the program yet
-// says so to the user; these are the only places to change when one comes.
+// other units: one call each.
 class QString;
 class TPicInfoObject;
 class TPicture;
@@ -19,9 +18,9 @@ void ShowHTMLAssistent(TQxForm& form);
 // The wallpaper set-up dialog.
 void ShowWallpaperSetup(TQxForm& form);
 // Sets the desktop wallpaper from the record; true on success.
-bool SetAsWallpaper(TPicInfoObject& record);
-// The print dialog for a loaded picture (the print component's Execute).
-void PrintPicture(TQxForm& form, TPicture& picture);
+bool SetAsWallpaper(TQxForm& form, const TPicInfoObject& record);
+// Loads the record's picture and opens the print dialog for it.
+void PrintPicture(TQxForm& form, const TPicInfoObject& record);
 // The tip of the day; force shows it also when tips at start are off.
 void ShowTipOfTheDay(TQxForm& form, bool force);
 }  // namespace ConfigLinks

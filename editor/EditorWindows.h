@@ -6,24 +6,60 @@
 // (PreviewForm) and the create-directory dialog (CreateDirDlg). Each joins
 // here as a member when it exists; the main window takes the start
 // document and opens it when it is first activated.
+#include <QPointer>
 #include <QString>
 
-#include <utility>
+#include <memory>
+
+#include "editor/Config.h"
+#include "editor/Options.h"
+#include "editor/Preview.h"
+#include "editor/ZelOptions.h"
+#include "platform/system/Application.h"
+#include "platform/ui/Help.h"
+#include "platform/ui/HelpWindow.h"
+#include "publish/CreateDirDlgUnit.h"
 
 class QWidget;
 
 class TEditorWindows {
 public:
     // startFileName: the first plain document name of the command line.
-    explicit TEditorWindows(QString startFileName) : FStartFileName(std::move(startFileName)) {}
+    explicit TEditorWindows(QString startFileName) : FStartFileName(std::move(startFileName)) {
+        TQxForm* const main = CreateForm<TQxForm>();
+        FQxForm = main;
+        // The application's help: the pages in the program folder.
+        THelpWindow::Install(Application::ProgramDir() + QStringLiteral("help/"));
+        FOptionsDlg = MakeForm<TOptionsDlg>();
+        ::OptionsDlg = FOptionsDlg.get();
+        FOptionsDlg->LogoAnimation = [main](bool) { main->UpdateLogoAnimation(); };
+        FZelOptionsDlg = MakeForm<TZelOptionsDlg>();
+        ::ZelOptionsDlg = FZelOptionsDlg.get();
+        FPreviewForm = MakeForm<TPreviewForm>();
+        FCreateDirDlg = MakeForm<TCreateDirDlg>();
+        main->CreateDirDlg = FCreateDirDlg.get();
+        main->FStartFileName = FStartFileName;
+    }
+    // The main window goes first, after the loop has ended: it closes the
+    // help; the dialogs it used follow.
+    ~TEditorWindows() {
+        delete FQxForm.data();
+        Help::SetViewer({});
+        ::OptionsDlg = nullptr;
+        ::ZelOptionsDlg = nullptr;
+    }
     TEditorWindows(const TEditorWindows&) = delete;
     TEditorWindows& operator=(const TEditorWindows&) = delete;
 
-    // The window whose closing ends the program; none while the main window
-    // has not joined, and the program then ends at once.
-    QWidget* MainForm() const { return nullptr; }
+    // The window whose closing ends the program.
+    QWidget* MainForm() const { return FQxForm.data(); }
     const QString& StartFileName() const { return FStartFileName; }
 
 private:
     QString FStartFileName;
+    QPointer<TQxForm> FQxForm;
+    std::unique_ptr<TOptionsDlg> FOptionsDlg;
+    std::unique_ptr<TZelOptionsDlg> FZelOptionsDlg;
+    std::unique_ptr<TPreviewForm> FPreviewForm;
+    std::unique_ptr<TCreateDirDlg> FCreateDirDlg;
 };

@@ -375,7 +375,8 @@ void TSymbolCheckListBox::SetItemIndex(int index) {
         selectionModel()->clearSelection();
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     }
-    if (target.isValid()) scrollTo(target);
+    // While lines are filled in, the view lays them out once afterwards.
+    if (target.isValid() && FUpdating == 0) scrollTo(target);
 }
 
 bool TSymbolCheckListBox::Selected(int index) const {

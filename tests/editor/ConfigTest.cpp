@@ -12,74 +12,9 @@
 #include "core/Tools.h"
 #include "editor/Config.h"
 #include "platform/system/Application.h"
+#include "publish/CDAssistentUnit.h"
 
-namespace {
-
-class WindowFixture : public ::testing::Test {
-protected:
-    void SetUp() override {
-        InitPictureLoading();
-        ResetSettings();
-        form = MakeForm<TQxForm>();
-    }
-    void TearDown() override {
-        form.reset();
-        TOpenDialog::SetAnswerForTesting({});
-        TQxForm::SetModalRunnerForTesting({});
-        TQxForm::SetUrlOpenerForTesting({});
-        ResetSettings();
-    }
-    // Adds pictures through the add command; names are made absolute in dir.
-    void Add(const QStringList& names) {
-        QStringList paths;
-        for (const QString& n : names) paths << (QDir::isAbsolutePath(n) ? n : dir.filePath(n));
-        TOpenDialog::SetAnswerForTesting([paths](TOpenDialog& d) {
-            d.Files = paths;
-            d.FileName = paths.first();
-            return true;
-        });
-        form->AddPictureClick();
-        TOpenDialog::SetAnswerForTesting({});
-    }
-    void Pictures(int count) {
-        QStringList names;
-        for (int i = 1; i <= count; ++i) names << QStringLiteral("b%1.jpg").arg(i);
-        Add(names);
-    }
-    QStringList Lines() const {
-        QStringList out;
-        for (int i = 0; i < form->PicListBox->Count(); ++i) out << form->PicListBox->Item(i);
-        return out;
-    }
-    void Select(std::initializer_list<int> lines, int current = -1) {
-        TSymbolCheckListBox* list = form->PicListBox;
-        list->ClearSelection();
-        for (int l : lines) list->SetSelected(l, true);
-        if (current >= 0) list->SetItemIndex(current);
-        form->PicListBoxClick();
-    }
-    // Answers the next file dialog with a path.
-    static void Choose(const QString& path, QString* initialDir = nullptr) {
-        TOpenDialog::SetAnswerForTesting([path, initialDir](TOpenDialog& d) {
-            if (initialDir) *initialDir = d.InitialDir;
-            d.FileName = path;
-            return true;
-        });
-    }
-    QString SaveAs(const QString& name) {
-        const QString path = dir.filePath(name);
-        Choose(path);
-        form->SaveLumivexAsClick();
-        TOpenDialog::SetAnswerForTesting({});
-        return path;
-    }
-
-    QTemporaryDir dir;
-    MessageRecorder boxes{mrYes};
-    std::unique_ptr<TQxForm> form;
-};
-
-}  // namespace
+#include "WindowFixture.h"
 
 // --- The list -------------------------------------------------------------------
 
@@ -528,4 +463,21 @@ TEST_F(WindowFixture, OpeningPicturesHandsAbsoluteUrlsOverAndAsksBeforePrograms)
     form->PicListBoxDblClick();
     ASSERT_EQ(opened.size(), 3u);
     EXPECT_EQ(opened[2].toLocalFile(), dir.filePath("lauf.sh"));
+}
+
+TEST_F(WindowFixture, TheCDAssistantWorksOnTheWindowsListAndItsDeletesAreSeen) {
+    Pictures(3);
+    int shown = 0;
+    TQxForm::SetModalRunnerForTesting([&](TForm& dialog) {
+        ++shown;
+        EXPECT_NE(dynamic_cast<TCDAssistentDlg*>(&dialog), nullptr);
+        // What the delete mode does to the list.
+        form->PicListBox->Delete(0);
+        form->RenumberEntries(0, form->PicListBox->Count() - 1);
+        return int(mrOk);
+    });
+    form->CDAssistentClick();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(Lines(), (QStringList{"1. b2.jpg", "2. b3.jpg"}));
+    EXPECT_GE(form->PicListBox->ItemIndex(), 0);
 }

@@ -6,7 +6,10 @@
 #include "core/Show.h"
 #include "core/Speed.h"
 #include "core/Tools.h"
+#include "editor/Config.h"
+#include "editor/FileTypes.h"
 #include "editor/Parameters.h"
+#include "editor/Preview.h"
 #include "platform/system/Application.h"
 #include "platform/system/Registry.h"
 #include "platform/ui/MainForm.h"
@@ -115,9 +118,47 @@ TEST_F(EditorStartFixture, MissingOrDamagedShowsEndWithExitCodeOne) {
     EXPECT_TRUE(ShowForm.isNull());
 }
 
-TEST_F(EditorStartFixture, WithoutSwitchesAndWithoutAMainWindowTheEditorEndsAtOnce) {
-    EXPECT_EQ(Run({"-x", Dir.filePath("a.lvx")}), 0);
-    EXPECT_EQ(Run({}), 0);
+TEST_F(EditorStartFixture, WithoutSwitchesTheMainWindowOpensTheFirstPlainName) {
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(SettingsKey, true));
+        reg.WriteInteger("LogoPause", 1);
+        reg.WriteBool("ConfirmExit", false);
+        reg.WriteInteger("ShowTips", 0);
+        ASSERT_TRUE(reg.CloseKey());
+    }
+    FileTypes::SetRunnerForTesting([](const QString&, const QStringList&) {});
+    const QString document = Document("a.lvx");
+    struct Case {
+        QStringList arguments;
+        QString opened;
+    };
+    const Case cases[] = {
+        {{"-x" + document}, "Unbenannt.lvx"},
+        {{document, Dir.filePath("b.lvx")}, document},
+    };
+    for (const Case& c : cases) {
+        SetPlatformArgumentsForTesting(QStringList{"/usr/lib/lumivex/Lumivex"} + c.arguments);
+        QString opened;
+        bool mainForm = false, preview = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!QxForm || !QxForm->FirstActivationDone()) return;
+            poll.stop();
+            mainForm = Application::MainForm() == QxForm;
+            preview = PreviewForm != nullptr;
+            opened = QxForm->FShowFileName;
+            QxForm->Close();
+        });
+        poll.start(20);
+        EXPECT_EQ(RunEditor(), 0);
+        EXPECT_TRUE(mainForm);
+        EXPECT_TRUE(preview);
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(QxForm, nullptr);  // freed once the loop ended
+        EXPECT_EQ(PreviewForm, nullptr);
+    }
+    FileTypes::SetRunnerForTesting({});
 }
 
 // --- The program itself -------------------------------------------------------
@@ -156,7 +197,6 @@ TEST_F(EditorProcess, AMissingShowIsNamedAndEndsWithOne) {
     EXPECT_EQ(Run({"-s" + Dir.filePath("fehlt.lvx")}), 1);
     EXPECT_TRUE(Err.contains("Die Datei \"" + Dir.filePath("fehlt.lvx") + "\" wurde nicht gefunden!"))
         << Err.toStdString();
-    EXPECT_EQ(Run({}), 0);
     // A session manager's restart option is Qt's, never the switch -s.
     EXPECT_EQ(Run({"-session", "1234abcd", "-b" + Dir.filePath("fehlt.lvx")}), 1);
     EXPECT_TRUE(Err.contains("Das Hintergrundbild kann deshalb nicht gewechselt werden.")) << Err.toStdString();

@@ -1,0 +1,175 @@
+#include "platform/ui/DragDrop.h"
+
+#include <QAbstractScrollArea>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QWidget>
+
+#include "platform/system/Application.h"
+
+namespace {
+
+TDropSource::TDragRunner gRunner;
+
+Qt::DropActions ToActions(TDragTypes types) {
+    Qt::DropActions actions;
+    if (types & dtCopy) actions |= Qt::CopyAction;
+    if (types & dtMove) actions |= Qt::MoveAction;
+    if (types & dtLink) actions |= Qt::LinkAction;
+    return actions;
+}
+
+TDragResult ToResult(Qt::DropAction action) {
+    switch (action) {
+    case Qt::CopyAction: return drCopy;
+    case Qt::MoveAction: return drMove;
+    case Qt::LinkAction: return drLink;
+    default: return drNone;
+    }
+}
+
+}  // namespace
+
+// --- Targets -------------------------------------------------------------------
+
+TDropFileTarget::TDropFileTarget(TDragTypes dragTypes, QObject* owner) : QObject(owner), DragTypes(dragTypes) {}
+
+TDropFileTarget::~TDropFileTarget() { Unregister(); }
+
+namespace {
+// A scroll area gets its drags on its viewport.
+QWidget* DropReceiver(QWidget* control) {
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(control)) return area->viewport();
+    return control;
+}
+}  // namespace
+
+void TDropFileTarget::Register(QWidget* control) {
+    Unregister();
+    control = DropReceiver(control);
+    FControl = control;
+    control->setAcceptDrops(true);
+    control->installEventFilter(this);
+}
+
+void TDropFileTarget::Unregister() {
+    if (!FControl) return;
+    FControl->removeEventFilter(this);
+    FControl->setAcceptDrops(false);
+    FControl = nullptr;
+}
+
+Qt::DropActions TDropFileTarget::Allowed() const { return ToActions(DragTypes); }
+
+QStringList TDropFileTarget::LocalFiles(const QMimeData& data) {
+    QStringList files;
+    for (const QUrl& url : data.urls())
+        if (url.isLocalFile()) files << url.toLocalFile();
+    return files;
+}
+
+bool TDropFileTarget::Accept(QDropEvent& event) const {
+    const Qt::DropActions possible = event.possibleActions() & Allowed();
+    if (!event.mimeData()->hasUrls() || !possible) return false;
+    // The proposed action when it is allowed, else copy, else what is left.
+    if (possible & event.proposedAction()) {
+        event.acceptProposedAction();
+        return true;
+    }
+    for (Qt::DropAction action : {Qt::CopyAction, Qt::MoveAction, Qt::LinkAction}) {
+        if (possible & action) {
+            event.setDropAction(action);
+            event.accept();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TDropFileTarget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != FControl) return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!Accept(*drop)) drop->ignore();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!Accept(*drop)) {
+            drop->ignore();
+            return true;
+        }
+        Files = LocalFiles(*drop->mimeData());
+        const TDragResult result = ToResult(drop->dropAction());
+        if (OnDrop) Guarded([&] { OnDrop(result); });
+        Files.clear();
+        return true;
+    }
+    default: return QObject::eventFilter(watched, event);
+    }
+}
+
+TDropDummy::~TDropDummy() { Unregister(); }
+
+void TDropDummy::Register(QWidget* control) {
+    Unregister();
+    control = DropReceiver(control);
+    FControl = control;
+    control->setAcceptDrops(true);
+    control->installEventFilter(this);
+}
+
+void TDropDummy::Unregister() {
+    if (!FControl) return;
+    FControl->removeEventFilter(this);
+    FControl->setAcceptDrops(false);
+    FControl = nullptr;
+}
+
+bool TDropDummy::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FControl &&
+        (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop)) {
+        static_cast<QDropEvent*>(event)->ignore();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// --- Sources ---------------------------------------------------------------------
+
+void TDropSource::SetDragRunnerForTesting(TDragRunner runner) { gRunner = std::move(runner); }
+
+TDragResult TDropSource::Run(QWidget* source, QMimeData* data) {
+    auto* drag = new QDrag(source);
+    drag->setMimeData(data);
+    if (!DragImage.isNull()) {
+        drag->setPixmap(DragImage);
+        drag->setHotSpot(HotSpot);
+    }
+    const Qt::DropActions actions = ToActions(DragTypes);
+    const Qt::DropAction done = gRunner ? gRunner(*drag) : drag->exec(actions, Qt::CopyAction);
+    drag->deleteLater();
+    // A result the source does not offer counts as none.
+    return actions & done ? ToResult(done) : drNone;
+}
+
+TDragResult TDropFileSource::Execute(QWidget* source) {
+    auto* data = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString& f : Files) urls << QUrl::fromLocalFile(f);
+    data->setUrls(urls);
+    const TDragResult result = Run(source, data);
+    if (result != drNone && OnDrop) OnDrop(result);
+    return result;
+}
+
+TDragResult TDropBMPSource::Execute(QWidget* source) {
+    auto* data = new QMimeData;
+    data->setImageData(Bitmap);
+    return Run(source, data);
+}
