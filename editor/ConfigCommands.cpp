@@ -105,23 +105,26 @@ void TQxForm::FillPictureList() {
 }
 
 void TQxForm::OpenShowFile(const QString& Path) {
+    // A name from the command line is relative to the current folder; the
+    // pictures are found against the document, wherever the window goes.
+    const QString path = Path.isEmpty() ? Path : QFileInfo(Path).absoluteFilePath();
     bool loaded = false;
     {
         TEmptiedAfter emptied(*FShow);
         std::exception_ptr error;
         try {
-            loaded = FShow->LoadFromFile(Path);
+            loaded = FShow->LoadFromFile(path);
         } catch (...) {
             error = std::current_exception();
         }
         // A container of another kind is refused without a word.
-        if (!loaded && !error && QFileInfo(Path).isFile()) {
-            const std::uint32_t type = ContainerType(Path);
+        if (!loaded && !error && QFileInfo(path).isFile()) {
+            const std::uint32_t type = ContainerType(path);
             if (type != 0 && type != LumivexFileType)
-                MessageDlg(QStringLiteral("Die Datei \"%1\" ist keine Tamo-Software Lumivex-Datei!").arg(Path), mtError,
+                MessageDlg(QStringLiteral("Die Datei \"%1\" ist keine Tamo-Software Lumivex-Datei!").arg(path), mtError,
                            mbOK, 0);
         }
-        SetShowFileName(Path);
+        SetShowFileName(path);
         FillPictureList();
         // What could not be read whole must not be overwritten by Save.
         if (!loaded) FUntitled = true;

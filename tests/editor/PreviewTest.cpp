@@ -233,3 +233,20 @@ TEST_F(PreviewFixture, APictureDragOffersTheBitmapAndEverythingComesBackAfterAnE
     EXPECT_FALSE(form->DraggingOut());
     EXPECT_EQ(form->PreviewImage->toolTip(), tip);
 }
+
+TEST_F(PreviewFixture, ADocumentNamedRelativeToTheCurrentFolderFindsItsPicturesBesideIt) {
+    // As the command line names it: relative to the current folder, with the
+    // picture stored by its bare name beside the document.
+    Picture("daneben.png", QSize(30, 20), Qt::blue);
+    TLumivex show;
+    TPicInfoObject record;
+    record.FileName = QStringLiteral("daneben.png");
+    show.Add(record);
+    ASSERT_TRUE(show.SaveToFile(dir.filePath("Relativ.lvx")));
+    const QString relative = QDir::current().relativeFilePath(dir.filePath("Relativ.lvx"));
+    ASSERT_FALSE(QFileInfo(relative).isAbsolute());
+
+    form->OpenShowFile(relative);
+    EXPECT_EQ(form->FShowFileName, dir.filePath("Relativ.lvx"));
+    EXPECT_EQ(form->ImageSizeLabel->text(), QStringLiteral("30 x 20"));
+}
