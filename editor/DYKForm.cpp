@@ -38,6 +38,9 @@ TDidYouKnowForm::TDidYouKnowForm()
     // stay with the buttons.
     DidYouKnowEdit->setTextInteractionFlags(Qt::TextSelectableByMouse);
     DidYouKnowEdit->setFocusPolicy(Qt::NoFocus);
+    // The tips' own line breaks were set for the box's full width: Qt's
+    // default inner margin of four pixels breaks their longest lines again.
+    DidYouKnowEdit->document()->setDocumentMargin(0);
 
     connect(NextBtn, &QPushButton::clicked, this, Handler([this] { NextBtnClick(); }));
     connect(CloseBtn, &QPushButton::clicked, this, Handler([this] { CloseBtnClick(); }));
