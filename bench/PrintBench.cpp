@@ -9,12 +9,10 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
-#include <malloc.h>
-
 #include <cstdint>
-#include <cstring>
 #include <memory>
 
+#include "BenchSupport.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/print/QtPrinter.h"
 #include "printing/PrinterTools.h"
@@ -25,16 +23,7 @@ namespace {
 
 std::unique_ptr<TBitmap> PhotoLike(int w, int h, TPixelFormat format) {
     auto bmp = std::make_unique<TBitmap>();
-    bmp->SetPixelFormat(pf24bit);
-    bmp->SetSize(w, h);
-    for (int y = 0; y < h; ++y) {
-        std::uint8_t* p = bmp->ScanLine(y);
-        for (int x = 0; x < w; ++x) {
-            p[3 * x] = std::uint8_t((x * 7 + y * 3) & 0xFF);
-            p[3 * x + 1] = std::uint8_t(y * 255 / h);
-            p[3 * x + 2] = std::uint8_t(((x / 40 + y / 40) & 1) ? 210 : 40);
-        }
-    }
+    bmp->FromQImage(Bench::PhotoLike(w, h), pf24bit);
     bmp->SetPixelFormat(format);
     return bmp;
 }
@@ -46,27 +35,6 @@ const TPicture& BigPicture() {
         return p;
     }();
     return *picture;
-}
-
-double StatusMiB(const char* name) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0.0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(name))
-            return line.mid(int(std::strlen(name))).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0.0;
-}
-
-// Peak resident memory during fn, in MiB above what was resident before.
-template <typename Fn>
-double PeakMiB(Fn&& fn) {
-    malloc_trim(0);  // freed memory of earlier runs does not count as resident
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
-    clear.close();
-    const double before = StatusMiB("VmRSS:");
-    fn();
-    return StatusMiB("VmHWM:") - before;
 }
 
 // The picture between 2.5 cm margins on A4, in the printer's pixels.
@@ -113,7 +81,7 @@ void RunPrint(benchmark::State& state, void (*print)(TPdfPrinter&)) {
     BigPicture();
     TPdfPrinter pdf(int(state.range(0)));
     for (auto _ : state) print(pdf);
-    state.counters["peak_MiB"] = PeakMiB([&] { print(pdf); });
+    state.counters["peak_MiB"] = Bench::PeakMiB([&] { print(pdf); });
     state.counters["file_MiB"] = double(QFileInfo(pdf.File).size()) / (1024.0 * 1024.0);
     UseScreenResolution();
 }

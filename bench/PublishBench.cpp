@@ -12,25 +12,17 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
-#include <malloc.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "core/Setup.h"
 #include "core/Tools.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/JPEG.h"
 #include "platform/system/Application.h"
 #include "publish/HtmlAssistentRun.h"
-
-extern char** environ;
 
 namespace {
 
@@ -85,50 +77,6 @@ struct Files {
     }
 };
 
-// Peak resident memory during fn, in MiB above what was resident before;
-// absolute, when given, gets the process's whole peak.
-template <typename Fn>
-double PeakMiB(Fn&& fn, double* absolute = nullptr) {
-    auto field = [](const char* name) {
-        QFile f(QStringLiteral("/proc/self/status"));
-        if (!f.open(QIODevice::ReadOnly)) return 0.0;
-        for (const QByteArray& line : f.readAll().split('\n'))
-            if (line.startsWith(name))
-                return line.mid(int(std::strlen(name))).trimmed().split(' ').first().toDouble() / 1024.0;
-        return 0.0;
-    };
-    malloc_trim(0);
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
-    clear.close();
-    const double before = field("VmRSS:");
-    fn();
-    const double peak = field("VmHWM:");
-    if (absolute) *absolute = peak;
-    return peak - before;
-}
-
-// Runs a program, waits for it; false when it cannot be started or fails.
-// maxRssMiB, when given, gets the child's peak resident memory.
-bool Spawn(const std::vector<QByteArray>& args, double* maxRssMiB = nullptr) {
-    std::vector<char*> argv;
-    for (const QByteArray& a : args) argv.push_back(const_cast<char*>(a.constData()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return false;
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    if (maxRssMiB) *maxRssMiB = double(usage.ru_maxrss) / 1024.0;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 class NoView : public TWebAlbumView {
 public:
     void SetBusy(bool) override {}
@@ -166,7 +114,7 @@ void BM_ThumbnailFullDecoding(benchmark::State& state) { Thumbnail(state, false)
 
 void Peer(benchmark::State& state, const std::vector<QByteArray>& args) {
     for (auto _ : state)
-        if (!Spawn(args)) {
+        if (!Bench::Spawn(args)) {
             state.SkipWithError("peer missing or failed (tools/bench installs it)");
             break;
         }
@@ -201,7 +149,7 @@ void BM_FullSizeWithShadow(benchmark::State& state) {
     const QString out = f.dir.filePath("full.jpg");
     for (auto _ : state)
         if (!c.run.ConvertToJPEG(f.big, out, 0, 0, 5, {1, 40}, clBlack)) state.SkipWithError("not converted");
-    state.counters["peak_MiB"] = PeakMiB([&] { c.run.ConvertToJPEG(f.big, out, 0, 0, 5, {1, 40}, clBlack); });
+    state.counters["peak_MiB"] = Bench::PeakMiB([&] { c.run.ConvertToJPEG(f.big, out, 0, 0, 5, {1, 40}, clBlack); });
 }
 void BM_VipsCopy(benchmark::State& state) {
     Files& f = Files::Get();
@@ -209,7 +157,7 @@ void BM_VipsCopy(benchmark::State& state) {
                                           Path(f.dir.filePath("vc.jpg")) + "[Q=40,interlace]"};
     Peer(state, args);
     double rss = 0;
-    if (Spawn(args, &rss)) state.counters["peak_MiB"] = rss;
+    if (Bench::Spawn(args, &rss)) state.counters["peak_MiB"] = rss;
 }
 
 void BM_HundredPicturesEndToEnd(benchmark::State& state) {
@@ -234,7 +182,7 @@ void BM_HundredPicturesEndToEnd(benchmark::State& state) {
         NoView view;
         TWebAlbumGenerator run(lines, QString(), preset, {}, view);
         double absolute = 0;
-        peak = std::max(peak, PeakMiB([&] { run.Run(); }, &absolute));
+        peak = std::max(peak, Bench::PeakMiB([&] { run.Run(); }, &absolute));
         rss = std::max(rss, absolute);
         totalNs += t.nsecsElapsed();
         pumpNs += view.PumpNs;
@@ -259,7 +207,7 @@ void BM_VipsThumbnailHundredAndCp(benchmark::State& state) {
         QDir(out).removeRecursively();
         QDir().mkpath(out + "/copies");
         state.ResumeTiming();
-        if (!Spawn(thumbs) || !Spawn(copy)) {
+        if (!Bench::Spawn(thumbs) || !Bench::Spawn(copy)) {
             state.SkipWithError("peer missing or failed (tools/bench installs it)");
             break;
         }

@@ -5,12 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
+#include "BenchSupport.h"
 #include "core/Tools.h"
-
-extern char** environ;
 
 namespace {
 
@@ -48,15 +44,10 @@ void BM_CpReflinkNever(benchmark::State& state) {
     const QByteArray src = QFile::encodeName(fx.source);
     const QByteArray dst = QFile::encodeName(fx.dir.filePath("copy2.bin"));
     for (auto _ : state) {
-        char* argv[] = {const_cast<char*>("cp"), const_cast<char*>("--reflink=never"),
-                        const_cast<char*>(src.constData()), const_cast<char*>(dst.constData()), nullptr};
-        pid_t pid = 0;
-        if (posix_spawnp(&pid, "cp", nullptr, nullptr, argv, environ) != 0) {
-            state.SkipWithError("cp not found");
+        if (!Bench::Spawn({"cp", "--reflink=never", src, dst})) {
+            state.SkipWithError("cp failed");
             break;
         }
-        int status = 0;
-        waitpid(pid, &status, 0);
     }
     state.SetBytesProcessed(state.iterations() * (256LL << 20));
 }

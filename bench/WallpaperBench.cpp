@@ -9,11 +9,9 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
-#include <malloc.h>
-
 #include <cstdint>
-#include <cstring>
 
+#include "BenchSupport.h"
 #include "core/Setup.h"
 #include "core/Tools.h"
 #include "platform/devices/Wallpaper.h"
@@ -22,26 +20,13 @@
 
 namespace {
 
-QImage Photo(int w, int h) {
-    QImage img(w, h, QImage::Format_RGB888);
-    for (int y = 0; y < h; ++y) {
-        std::uint8_t* p = img.scanLine(y);
-        for (int x = 0; x < w; ++x) {
-            p[3 * x] = std::uint8_t((x * 5 + y * 3) & 0xFF);
-            p[3 * x + 1] = std::uint8_t(y * 255 / h);
-            p[3 * x + 2] = std::uint8_t(((x / 50 + y / 50) & 1) ? 200 : 50);
-        }
-    }
-    return img;
-}
-
 struct Setup {
     QTemporaryDir dir;
     QString jpeg;
     Setup() {
         InitPictureLoading();
         TBitmap bmp;
-        bmp.FromQImage(Photo(6000, 4000), pf24bit);
+        bmp.FromQImage(Bench::PhotoLike(6000, 4000), pf24bit);
         TJPEGImage j;
         j.SetCompressionQuality(90);
         j.Assign(bmp);
@@ -56,26 +41,6 @@ struct Setup {
     }
 };
 
-// Peak resident memory during fn, in MiB above what was resident before.
-template <typename Fn>
-double PeakMiB(Fn&& fn) {
-    auto field = [](const char* name) {
-        QFile f(QStringLiteral("/proc/self/status"));
-        if (!f.open(QIODevice::ReadOnly)) return 0.0;
-        for (const QByteArray& line : f.readAll().split('\n'))
-            if (line.startsWith(name))
-                return line.mid(int(std::strlen(name))).trimmed().split(' ').first().toDouble() / 1024.0;
-        return 0.0;
-    };
-    malloc_trim(0);
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
-    clear.close();
-    const double before = field("VmRSS:");
-    fn();
-    return field("VmHWM:") - before;
-}
-
 void BM_SetAsWallpaper(benchmark::State& state) {
     Setup& s = Setup::Get();
     ResetSettings();
@@ -84,7 +49,7 @@ void BM_SetAsWallpaper(benchmark::State& state) {
     record.FileName = s.jpeg;
     for (auto _ : state)
         if (!SetAsWallpaper(record, QString())) state.SkipWithError("not set");
-    state.counters["peak_MiB"] = PeakMiB([&] { SetAsWallpaper(record, QString()); });
+    state.counters["peak_MiB"] = Bench::PeakMiB([&] { SetAsWallpaper(record, QString()); });
     SetWallpaperScreenSizeForTesting({});
 }
 
@@ -106,7 +71,7 @@ void BM_QtPipeline(benchmark::State& state) {
     const QSize screen(int(state.range(0)), int(state.range(1)));
     const QString out = s.dir.filePath("qt.bmp");
     for (auto _ : state) QtWallpaper(s.jpeg, screen, out);
-    state.counters["peak_MiB"] = PeakMiB([&] { QtWallpaper(s.jpeg, screen, out); });
+    state.counters["peak_MiB"] = Bench::PeakMiB([&] { QtWallpaper(s.jpeg, screen, out); });
 }
 
 BENCHMARK(BM_SetAsWallpaper)
