@@ -4,8 +4,8 @@
 // identifiers; the container only moves typed values.
 //
 // Writing: create with qmCreate, set the file type, write each chunk with
-// BeginChunk / body / SizeSince / WriteChunkHeader / IncChunkCount, then call
-// close(). A created file goes to a temporary file that close() renames over
+// WriteChunk (BeginChunk / body / SizeSince / WriteChunkHeader /
+// IncChunkCount), then call close(). A created file goes to a temporary file that close() renames over
 // the target, so a failed write never destroys the previous file; a
 // container destroyed without close() throws its new text away.
 #include <QByteArray>
@@ -107,6 +107,19 @@ public:
     // Raises -5 for a wrong tag or a size below the header's own 12 bytes.
     void ReadChunkHeader(TChunkHeader& header);
     void IncChunkCount();
+    // The whole protocol for one chunk: body() writes its content, then the
+    // header goes in front of it and writing goes on at its end.
+    template <typename Body>
+    void WriteChunk(std::int32_t id, Body&& body) {
+        const qint64 start = BeginChunk();
+        body();
+        const qint64 end = DataFile.Position();
+        const qint64 size = SizeSince(start);
+        DataFile.Seek(start);
+        WriteChunkHeader(id, size);
+        IncChunkCount();
+        DataFile.Seek(end);
+    }
 
     void WriteByte(std::uint8_t value);
     void WriteInteger(std::int32_t value);

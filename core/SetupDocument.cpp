@@ -174,27 +174,9 @@ int TLumivex::CompareExtDown(const TPicInfoObject& a, const TPicInfoObject& b) {
 
 // --- Saving ---
 
-namespace {
-
-// Writes one chunk by the container's protocol: body first, then its header
-// at the start, then on at the end.
-template <typename Body>
-void WriteChunk(c_qyfile& file, std::int32_t id, Body&& body) {
-    const qint64 start = file.BeginChunk();
-    body();
-    const qint64 end = file.DataFile.Position();
-    const qint64 size = file.SizeSince(start);
-    file.DataFile.Seek(start);
-    file.WriteChunkHeader(id, size);
-    file.IncChunkCount();
-    file.DataFile.Seek(end);
-}
-
-}  // namespace
-
 bool TLumivex::WriteSettingsChunk(c_qyfile& file) {
     bool fitted = true;
-    WriteChunk(file, SettingsChunkId, [&] {
+    file.WriteChunk(SettingsChunkId, [&] {
         file.WriteInteger(Pause);
         file.WriteByte(RandomOrder);
         file.WriteByte(ShowFilenameInNavigationBar);
@@ -212,7 +194,7 @@ bool TLumivex::WriteSettingsChunk(c_qyfile& file) {
 
 bool TLumivex::WritePicturesChunk(c_qyfile& file) {
     bool fitted = true;
-    WriteChunk(file, PicturesChunkId, [&] {
+    file.WriteChunk(PicturesChunkId, [&] {
         file.WriteInteger(Count());
         for (const auto& item : FItems) {
             fitted &= file.WriteString(item->FileName);
@@ -229,7 +211,7 @@ bool TLumivex::WritePicturesChunk(c_qyfile& file) {
 }
 
 void TLumivex::WriteUnicodeChunk(c_qyfile& file) {
-    WriteChunk(file, UnicodeChunkId, [&] {
+    file.WriteChunk(UnicodeChunkId, [&] {
         file.WriteInteger(Count());
         QStringList strings;
         strings.reserve(qsizetype(FItems.size()) * 2 + 1);

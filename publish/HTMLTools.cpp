@@ -334,20 +334,6 @@ bool IsWindowsPath(const QString& path) { return StoredPath::HasDriveLetter(path
 
 namespace {
 
-// One chunk by the container's protocol: body first, then its header at the
-// start, then on at the end.
-template <typename Body>
-void WriteChunk(c_qyfile& file, std::int32_t id, Body&& body) {
-    const qint64 start = file.BeginChunk();
-    body();
-    const qint64 end = file.DataFile.Position();
-    const qint64 size = file.SizeSince(start);
-    file.DataFile.Seek(start);
-    file.WriteChunkHeader(id, size);
-    file.IncChunkCount();
-    file.DataFile.Seek(end);
-}
-
 // Raw 4-byte values of the data file, little endian.
 void WriteRaw32(c_qyfile& file, std::int32_t value) {
     const auto v = std::uint32_t(value);
@@ -392,7 +378,7 @@ std::vector<QString*> THTMLPreset::AllStrings() {
 void THTMLPreset::SaveToFile(const QString& fileName) {
     c_qyfile file(fileName, qmCreate);
     file.SetFileType(HTMLPresetFileType);
-    WriteChunk(file, ColorsChunkId, [&] {
+    file.WriteChunk(ColorsChunkId, [&] {
         WriteRaw32(file, BGColor);
         WriteRaw32(file, TextColor);
         WriteRaw32(file, LinkColor);
@@ -404,7 +390,7 @@ void THTMLPreset::SaveToFile(const QString& fileName) {
         WriteRaw32(file, SpareColor2);
         file.WriteString(SpareText);
     });
-    WriteChunk(file, ExtraChunkId, [&] { WriteExtra(file); });
+    file.WriteChunk(ExtraChunkId, [&] { WriteExtra(file); });
     QStringList strings;
     bool fitted = true;
     for (const QString* s : AllStrings()) {
@@ -412,7 +398,7 @@ void THTMLPreset::SaveToFile(const QString& fileName) {
         fitted = fitted && Codec1252::Fits(*s);
     }
     if (!fitted) {
-        WriteChunk(file, PresetUnicodeChunkId, [&] {
+        file.WriteChunk(PresetUnicodeChunkId, [&] {
             file.WriteInteger(std::int32_t(strings.size()));
             WriteUtf8Strings(file, strings);
         });
