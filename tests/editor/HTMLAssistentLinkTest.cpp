@@ -3,12 +3,12 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "ModalSupport.h"
 #include "TestSupport.h"
 #include "core/Setup.h"
 #include "core/Tools.h"
 #include "editor/Config.h"
 #include "publish/HtmlAssistentForm.h"
-#include "publish/ModalSupport.h"
 
 TEST(HTMLAssistentLink, TheWizardGetsEveryLineWithItsCheckMarkAndTheDocumentPath) {
     InitPictureLoading();

@@ -3,6 +3,7 @@
 #include "core/Setup.h"
 #include "platform/ui/Help.h"
 
+#include "common/ModalSupport.h"
 #include "common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -64,17 +65,7 @@ protected:
         ResetSettings();
     }
     // Shows the dialog modally; `during` runs once it is up and must close it.
-    int Run(const std::function<void(TOptionsDlg&)>& during) {
-        QTimer::singleShot(0, dialog.get(), [this, during] { during(*dialog); });
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, dialog.get(), [this] {
-            ADD_FAILURE() << "the dialog stayed open";
-            dialog->Close();
-        });
-        guard.start(5000);
-        return dialog->ShowModal();
-    }
+    int Run(const std::function<void(TOptionsDlg&)>& during) { return RunModal<TOptionsDlg>(*dialog, during); }
     QAbstractButton* Control(const char* name) const {
         auto* control = dialog->findChild<QAbstractButton*>(QString::fromLatin1(name));
         EXPECT_NE(control, nullptr) << name;

@@ -4,6 +4,7 @@
 #include "platform/ui/Help.h"
 #include "platform/ui/OpenDialog.h"
 
+#include "common/ModalSupport.h"
 #include "common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -42,14 +43,7 @@ protected:
         TOpenDialog::SetAnswerForTesting({});
     }
     int Run(const std::function<void(TZelOptionsDlg&)>& during) {
-        QTimer::singleShot(0, dialog.get(), [this, during] { during(*dialog); });
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, dialog.get(), [this] {
-            ADD_FAILURE() << "the dialog stayed open";
-            dialog->Close();
-        });
-        guard.start(5000);
+        WhenShown<TZelOptionsDlg>(during);
         return dialog->Execute(show);
     }
     bool InListOrder() const {

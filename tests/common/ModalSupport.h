@@ -1,7 +1,7 @@
 #pragma once
-// Answering the modal windows of the publishing dialogs: a test names the
-// window it expects next and what to do in it; that runs in the window's
-// own loop once the window is up and must close it.
+// Answering modal windows: a test names the window it expects next and what
+// to do in it; that runs in the window's own loop once the window is up and
+// must close it.
 #include <QApplication>
 #include <QPointer>
 #include <QTimer>
