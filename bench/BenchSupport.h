@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
+#include <QString>
 
 #include <fcntl.h>
 #include <malloc.h>
@@ -14,6 +15,9 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/JPEG.h"
 
 extern char** environ;
 
@@ -31,6 +35,16 @@ inline QImage PhotoLike(int w, int h) {
         }
     }
     return img;
+}
+
+// The photo-like picture as a JPEG file of the given quality.
+inline void WritePhotoJpeg(const QString& path, int w, int h, int quality = 90) {
+    TBitmap bmp;
+    bmp.FromQImage(PhotoLike(w, h), pf24bit);
+    TJPEGImage jpeg;
+    jpeg.SetCompressionQuality(quality);
+    jpeg.Assign(bmp);
+    jpeg.SaveToFile(path);
 }
 
 // A field of /proc/self/status in MiB.

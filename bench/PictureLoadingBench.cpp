@@ -25,13 +25,8 @@ struct Files {
     QString jpeg, png;
     Files() {
         InitPictureLoading();
-        TBitmap bmp;
-        bmp.FromQImage(Bench::PhotoLike(6000, 4000), pf24bit);
-        TJPEGImage j;
-        j.SetCompressionQuality(90);
-        j.Assign(bmp);
         jpeg = dir.filePath("big.jpg");
-        j.SaveToFile(jpeg);
+        Bench::WritePhotoJpeg(jpeg, 6000, 4000);
         const QImage small = Bench::PhotoLike(4000, 3000);
         TPngImageRef p = TPngImage::Create();
         p->Width = small.width();

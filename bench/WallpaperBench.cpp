@@ -25,13 +25,8 @@ struct Setup {
     QString jpeg;
     Setup() {
         InitPictureLoading();
-        TBitmap bmp;
-        bmp.FromQImage(Bench::PhotoLike(6000, 4000), pf24bit);
-        TJPEGImage j;
-        j.SetCompressionQuality(90);
-        j.Assign(bmp);
         jpeg = dir.filePath("photo.jpg");
-        j.SaveToFile(jpeg);
+        Bench::WritePhotoJpeg(jpeg, 6000, 4000);
         qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("data")));
         Wallpaper::SetBackendForTesting([](const QString&, bool) { return true; });
     }

@@ -77,6 +77,17 @@ inline QString WriteFile(const QTemporaryDir& dir, const QString& name, const QB
     return WriteFileBytes(dir.filePath(name), data);
 }
 
+// Lines joined by CR LF, none after the last: the line ends of the files
+// written for Windows readers.
+inline QByteArray CrLfLines(std::initializer_list<const char*> lines) {
+    QByteArray out;
+    for (const char* line : lines) {
+        if (!out.isEmpty()) out += "\r\n";
+        out += line;
+    }
+    return out;
+}
+
 // Bytes given as numbers, for files put together by hand.
 inline QByteArray ByteList(std::initializer_list<int> bytes) {
     QByteArray out;

@@ -13,15 +13,6 @@
 
 namespace {
 
-QByteArray Lines(std::initializer_list<const char*> lines) {
-    QByteArray out;
-    for (const char* line : lines) {
-        if (!out.isEmpty()) out += "\r\n";
-        out += line;
-    }
-    return out;
-}
-
 const char* const Body =
     "<BODY BACKGROUND=\"\" BGCOLOR=\"#C0C0C0\" TEXT=\"#000000\" LINK=\"#0000EE\" ALINK=\"#FFFFFF\" VLINK=\"#851A8B\">";
 const char* const Footer =
@@ -53,69 +44,70 @@ TEST_F(Generation, IndexAndFirstPageOfThreePictures) {
     Add(Bmp("c.bmp", 40, 40));
     ASSERT_TRUE(RunIt());
 
-    EXPECT_EQ(Read("index.htm"), Lines({"<HTML>",
-                                        "<META NAME=\"author\" CONTENT=\"Tamo-Software Lumivex 2.0\">",
-                                        "<META NAME=\"description\" CONTENT=\"Seite erstellt mit Tamo-Software Lumivex "
-                                        "(www.example.org)\">",
-                                        Body,
-                                        "<H1>",
-                                        "  Bilder",
-                                        "</H1>",
-                                        "Klicken Sie auf die Bilder, um sie in Originalgr&ouml;&szlig;e zu sehen.<BR>",
-                                        "<TABLE WIDTH=\"100%\" BORDER=0>",
-                                        "  <TR>",
-                                        "    <TD WIDTH=\"20%\">",
-                                        "      <CENTER>",
-                                        "        <A HREF=\"./html/p1.htm\">",
-                                        "          <IMAGE SRC=\"./images/tpic1.jpg\" BORDER=\"0\"><BR>",
-                                        "        </A>",
-                                        "      </CENTER>",
-                                        "    </TD>",
-                                        "    <TD WIDTH=\"20%\">",
-                                        "      <CENTER>",
-                                        "        <A HREF=\"./html/p2.htm\">",
-                                        "          <IMAGE SRC=\"./images/tpic2.jpg\" BORDER=\"0\"><BR>",
-                                        "        </A>",
-                                        "      </CENTER>",
-                                        "    </TD>",
-                                        "    <TD WIDTH=\"20%\">",
-                                        "      <CENTER>",
-                                        "        <A HREF=\"./html/p3.htm\">",
-                                        "          <IMAGE SRC=\"./images/tpic3.jpg\" BORDER=\"0\"><BR>",
-                                        "        </A>",
-                                        "      </CENTER>",
-                                        "    </TD>",
-                                        "  </TR>",
-                                        "</TABLE>",
-                                        "<BR>",
-                                        Footer,
-                                        "</FONT>",
-                                        "</BODY>",
-                                        "</HTML>"}));
+    EXPECT_EQ(Read("index.htm"),
+              CrLfLines({"<HTML>",
+                         "<META NAME=\"author\" CONTENT=\"Tamo-Software Lumivex 2.0\">",
+                         "<META NAME=\"description\" CONTENT=\"Seite erstellt mit Tamo-Software Lumivex "
+                         "(www.example.org)\">",
+                         Body,
+                         "<H1>",
+                         "  Bilder",
+                         "</H1>",
+                         "Klicken Sie auf die Bilder, um sie in Originalgr&ouml;&szlig;e zu sehen.<BR>",
+                         "<TABLE WIDTH=\"100%\" BORDER=0>",
+                         "  <TR>",
+                         "    <TD WIDTH=\"20%\">",
+                         "      <CENTER>",
+                         "        <A HREF=\"./html/p1.htm\">",
+                         "          <IMAGE SRC=\"./images/tpic1.jpg\" BORDER=\"0\"><BR>",
+                         "        </A>",
+                         "      </CENTER>",
+                         "    </TD>",
+                         "    <TD WIDTH=\"20%\">",
+                         "      <CENTER>",
+                         "        <A HREF=\"./html/p2.htm\">",
+                         "          <IMAGE SRC=\"./images/tpic2.jpg\" BORDER=\"0\"><BR>",
+                         "        </A>",
+                         "      </CENTER>",
+                         "    </TD>",
+                         "    <TD WIDTH=\"20%\">",
+                         "      <CENTER>",
+                         "        <A HREF=\"./html/p3.htm\">",
+                         "          <IMAGE SRC=\"./images/tpic3.jpg\" BORDER=\"0\"><BR>",
+                         "        </A>",
+                         "      </CENTER>",
+                         "    </TD>",
+                         "  </TR>",
+                         "</TABLE>",
+                         "<BR>",
+                         Footer,
+                         "</FONT>",
+                         "</BODY>",
+                         "</HTML>"}));
     EXPECT_EQ(Read("html/p1.htm"),
-              Lines({"<HTML>",
-                     "<META NAME=\"author\" CONTENT=\"Tamo-Software Lumivex 2.0\">",
-                     "<META NAME=\"description\" CONTENT=\"Seite erstellt mit Tamo-Software Lumivex "
-                     "(www.example.org)\">",
-                     Body,
-                     "<H1>",
-                     "  Lumivex",
-                     "</H1>",
-                     "<HR>",
-                     "<CENTER>",
-                     "  <TABLE BORDER=\"3\">",
-                     "    <TR><TD><IMAGE SRC=\"../images/a.jpg\"></TD></TR>",
-                     "  </TABLE>",
-                     "</CENTER>",
-                     "Am Strand &amp; &lt;b&gt;Meer&lt;/b&gt;",
-                     "<BR>",
-                     "<HR>[<A HREF=\"p2.htm\">N&auml;chstes Bild</A>][<A HREF=\"../index.htm\">Zur&uuml;ck zur "
-                     "&Uuml;bersicht</A>]",
-                     "<HR>",
-                     Footer,
-                     "</FONT>",
-                     "</BODY>",
-                     "</HTML>"}));
+              CrLfLines({"<HTML>",
+                         "<META NAME=\"author\" CONTENT=\"Tamo-Software Lumivex 2.0\">",
+                         "<META NAME=\"description\" CONTENT=\"Seite erstellt mit Tamo-Software Lumivex "
+                         "(www.example.org)\">",
+                         Body,
+                         "<H1>",
+                         "  Lumivex",
+                         "</H1>",
+                         "<HR>",
+                         "<CENTER>",
+                         "  <TABLE BORDER=\"3\">",
+                         "    <TR><TD><IMAGE SRC=\"../images/a.jpg\"></TD></TR>",
+                         "  </TABLE>",
+                         "</CENTER>",
+                         "Am Strand &amp; &lt;b&gt;Meer&lt;/b&gt;",
+                         "<BR>",
+                         "<HR>[<A HREF=\"p2.htm\">N&auml;chstes Bild</A>][<A HREF=\"../index.htm\">Zur&uuml;ck zur "
+                         "&Uuml;bersicht</A>]",
+                         "<HR>",
+                         Footer,
+                         "</FONT>",
+                         "</BODY>",
+                         "</HTML>"}));
     EXPECT_EQ(Navigation("p2.htm"),
               "[<A HREF=\"p1.htm\">Voriges Bild</A>][<A HREF=\"p3.htm\">N&auml;chstes "
               "Bild</A>][<A HREF=\"../index.htm\">Zur&uuml;ck zur &Uuml;bersicht</A>]");
@@ -373,8 +365,8 @@ TEST_F(Generation, PicturesPagesWithoutFrameDevidersOrNavigation) {
     preset.PicUserText1 = "oben";
     ASSERT_TRUE(RunIt());
     EXPECT_TRUE(Read("html/p2.htm")
-                    .contains(Lines({"</H1>", "oben<BR>", "<CENTER>", "  <IMAGE SRC=\"../images/b.jpg\">", "</CENTER>",
-                                     "<BR>", "<CENTER>[<A HREF=\"p1.htm\">Voriges Bild</A>"})));
+                    .contains(CrLfLines({"</H1>", "oben<BR>", "<CENTER>", "  <IMAGE SRC=\"../images/b.jpg\">",
+                                         "</CENTER>", "<BR>", "<CENTER>[<A HREF=\"p1.htm\">Voriges Bild</A>"})));
     EXPECT_TRUE(Read("html/p2.htm").contains("bersicht</A>]\r\n</CENTER>\r\n<BR><BR>\r\n<FONT"));
     preset.CreateNavigation = false;
     ASSERT_TRUE(RunIt());

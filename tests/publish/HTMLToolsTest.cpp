@@ -24,15 +24,6 @@ QByteArray Page(const std::function<void(THTML&)>& calls) {
     return ReadFileBytes(path);
 }
 
-QByteArray Lines(std::initializer_list<const char*> lines) {
-    QByteArray out;
-    for (const char* line : lines) {
-        if (!out.isEmpty()) out += "\r\n";
-        out += line;
-    }
-    return out;
-}
-
 }  // namespace
 
 TEST(HTMLWriter, WorkedExample) {
@@ -47,11 +38,11 @@ TEST(HTMLWriter, WorkedExample) {
         h.WriteLink("p1.htm", QString());
         h.CloseBlock();
     });
-    EXPECT_EQ(page, Lines({"<HTML>", "<HEAD>", "  <META NAME=\"author\" CONTENT=\"A\">", "</HEAD>",
-                           "<BODY BACKGROUND=\"\" BGCOLOR=\"#C0C0C0\" TEXT=\"#000000\" LINK=\"#0000EE\" "
-                           "ALINK=\"#FFFFFF\" VLINK=\"#851A8B\">",
-                           "<CENTER>", "  Gr&ouml;&szlig;e &amp; Ma&szlig;<BR>", "  <A HREF=\"p1.htm\">p1.htm</A>",
-                           "</CENTER>", "</BODY>", "</HTML>"}));
+    EXPECT_EQ(page, CrLfLines({"<HTML>", "<HEAD>", "  <META NAME=\"author\" CONTENT=\"A\">", "</HEAD>",
+                               "<BODY BACKGROUND=\"\" BGCOLOR=\"#C0C0C0\" TEXT=\"#000000\" LINK=\"#0000EE\" "
+                               "ALINK=\"#FFFFFF\" VLINK=\"#851A8B\">",
+                               "<CENTER>", "  Gr&ouml;&szlig;e &amp; Ma&szlig;<BR>", "  <A HREF=\"p1.htm\">p1.htm</A>",
+                               "</CENTER>", "</BODY>", "</HTML>"}));
 }
 
 TEST(HTMLWriter, LineBreaksIndentationAndInline) {
