@@ -112,6 +112,9 @@ public:
     int Count() const { return int(FItems.size()); }
     // Frees every record; the show settings and FileName stay.
     void Clear();
+    // Hands the records over to the caller and leaves the document empty, as
+    // Clear does: a reader that keeps them need not copy and free each one.
+    std::vector<std::unique_ptr<TPicInfoObject>> TakeItems();
     TPicInfoObject* GetItem(int index) const;  // nullptr outside 0..Count-1
     // Grows the list to index+1 with default records when needed (and then
     // rebuilds the play order), then copies item into the record at index.

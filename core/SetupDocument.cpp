@@ -69,6 +69,12 @@ void TLumivex::Clear() {
     Position = -1;
 }
 
+std::vector<std::unique_ptr<TPicInfoObject>> TLumivex::TakeItems() {
+    std::vector<std::unique_ptr<TPicInfoObject>> items = std::move(FItems);
+    Clear();
+    return items;
+}
+
 TPicInfoObject* TLumivex::GetItem(int index) const {
     return index >= 0 && index < Count() ? FItems[std::size_t(index)].get() : nullptr;
 }

@@ -87,11 +87,13 @@ bool TQxForm::CopyListToShow() {
 void TQxForm::FillPictureList() {
     PicListBox->BeginUpdate();
     PicListBox->Clear();
-    const int count = FShow->Count();
-    std::vector<TSymbolCheckListBox::TNewLine> lines(std::size_t(std::max(0, count)));
+    // The lines take the document's records over; the document is empty
+    // afterwards, as after every command.
+    std::vector<std::unique_ptr<TPicInfoObject>> records = FShow->TakeItems();
+    const int count = int(records.size());
+    std::vector<TSymbolCheckListBox::TNewLine> lines(records.size());
     for (int i = 0; i < count; ++i) {
-        auto record = std::make_shared<TPicInfoObject>();
-        record->Assign(*FShow->GetItem(i));
+        std::shared_ptr<TPicInfoObject> record = std::move(records[std::size_t(i)]);
         auto& line = lines[std::size_t(i)];
         line.Text = PictureLineText(i, record->FileName);
         line.State = record->ShowImage ? cbChecked : cbUnchecked;
