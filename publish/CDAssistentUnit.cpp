@@ -109,10 +109,10 @@ int CopyPictures(TCDPictureList& list, const QString& destDir, TProgressBar* pro
     const QString folder = AddBackslash(destDir);
     const int count = list.Count();
     for (int i = 0; i < count; ++i) {
+        if (!list.Selected(i, mode)) continue;
         scratch.Assign(list.Item(i));
         QString target = folder + StoredPath::BareName(scratch.FileName);
         while (NameTaken(target)) MakeUniqueName(target);
-        if (!list.Selected(i, mode)) continue;
 
         const QString source = LocateFile(scratch.FileName, list.ShowFileName());
         const bool copied = CopyFileWithProgress(source, target, fileProgressBar);

@@ -28,7 +28,7 @@ THTMLExitDlg::THTMLExitDlg(const TMyHTMLPreset& preset, const QString& firstPage
       FirstPageName(firstPageName) {
     setFont(DefaultFormFont());
     setupUi(this);
-    setFixedSize(394, 187);
+    setFixedSize(size());
     SetPosition(poScreenCenter);
     SetHelpContext(1000);
     SetDefaultButton(YesBtn);

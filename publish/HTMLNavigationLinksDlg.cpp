@@ -12,7 +12,7 @@ THTMLFormatNavigationLinks::THTMLFormatNavigationLinks(TMyHTMLPreset& preset, TC
     : TForm(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), Preset(preset), FComboEditor(std::move(comboEditor)) {
     setFont(DefaultFormFont());
     setupUi(this);
-    setFixedSize(396, 240);
+    setFixedSize(size());
     SetPosition(poScreenCenter);
     SetBorderIcons(biHelp);
     // Neither button is default or cancel: Enter and Escape do nothing here.

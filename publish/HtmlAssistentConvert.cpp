@@ -17,12 +17,6 @@
 #include "platform/system/StoredPath.h"
 #include "platform/ui/ProgressBar.h"
 
-namespace {
-
-long double Trunc(long double v) { return std::trunc(v); }
-
-}  // namespace
-
 TJPEGTargetSize ComputeJPEGTargetSize(int width, int height, int shadowWidth, int pictureWidth, int pictureHeight) {
     const int s = shadowWidth;
     TJPEGTargetSize t;
@@ -34,9 +28,9 @@ TJPEGTargetSize ComputeJPEGTargetSize(int width, int height, int shadowWidth, in
         // Only |width| sets the box, a square of side x.
         const long double x = std::abs(static_cast<long double>(width)) - s;
         const long double pw = pictureWidth, ph = pictureHeight;
-        long double w = ph == 0 ? 1 : Trunc(pw / ph * x);
+        long double w = ph == 0 ? 1 : std::trunc(pw / ph * x);
         if (x < w) w = x;
-        const long double h = pw == 0 ? 1 : Trunc(ph / pw * w);
+        const long double h = pw == 0 ? 1 : std::trunc(ph / pw * w);
         t.W = static_cast<int>(std::clamp<long double>(w, -1e9L, 1e9L));
         t.H = static_cast<int>(std::clamp<long double>(h, -1e9L, 1e9L));
     }

@@ -70,7 +70,7 @@ THTMLAssistent::THTMLAssistent(std::vector<TWebAlbumLine> lines, QString documen
     InitWizardPictures();
     setFont(DefaultFormFont());
     setupUi(this);
-    setFixedSize(427, 300);
+    setFixedSize(size());
     SetPosition(poScreenCenter);
     SetBorderIcons(biHelp);
     CancelBtn->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
@@ -81,18 +81,12 @@ THTMLAssistent::THTMLAssistent(std::vector<TWebAlbumLine> lines, QString documen
     ExLinkTimer.SetEnabled(false);
     ExLinkTimer.SetInterval(5000);
     ExLinkTimer.OnTimer = [this] { ExLinkTimerTimer(); };
-    SmallEditor.Caption = QStringLiteral("Editor");
+    // The editor's other defaults are the wizard's: "Editor", 400 × 260,
+    // a status bar and no word wrap.
     SmallEditor.BorderStyle = bsSizeable;
-    SmallEditor.Width = 400;
-    SmallEditor.Height = 260;
-    SmallEditor.ShowStatusBar = true;
-    SmallEditor.WordWrap = false;
-    SmallEditor.Font = DefaultFormFont();
     SmallEditor.Font.setPixelSize(11);
     OpenPresetDialog.Title = QStringLiteral("HTML-Einstellungungen laden");
     SavePresetDialog.Title = QStringLiteral("HTML-Einstellungen speichern");
-    JPEGCompressionDlg.AutoSetCompression = true;
-    JPEGCompressionDlg.Preview = true;
 
     for (TComboEdit* edit : ColorEdits()) {
         edit->SetUpperCase(true);
@@ -455,9 +449,7 @@ void THTMLAssistent::ConvertCheckClick() {
 }
 
 void THTMLAssistent::GenerateShadowCheckClick() {
-    SetEnabledRecursive(ConvertPanel, ConvertCheck->isChecked());
-    SetEnabledRecursive(ShadowPanel, GenerateShadowCheck->isChecked());
-    Preset->GenerateShadow = GenerateShadowCheck->isChecked();
+    ConvertCheckClick();
     // Without picture pages there is no shadow.
     if (!Preset->MakePicturePages) ConvertCheck->setChecked(true);
 }

@@ -79,18 +79,8 @@ QString MakeUniqueFileName(const QString& path) {
 }
 
 QString EncodeURLSegment(const QString& segment) {
-    static const QByteArray kept = "-._~!$'()*+,;=@";
-    QString out;
-    for (const char c : segment.toUtf8()) {
-        const auto b = static_cast<unsigned char>(c);
-        const bool plain =
-            (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || kept.contains(char(b));
-        if (plain)
-            out += QLatin1Char(char(b));
-        else
-            out += QStringLiteral("%%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
-    }
-    return out;
+    // Letters, digits and - . _ ~ are never encoded; these stay as well.
+    return QString::fromLatin1(QUrl::toPercentEncoding(segment, "!$'()*+,;=@"));
 }
 
 QString EncodeURLPath(const QString& path) {
@@ -101,20 +91,7 @@ QString EncodeURLPath(const QString& path) {
 
 QString FileURL(const QString& absolutePath) { return QStringLiteral("file://") + EncodeURLPath(absolutePath); }
 
-QString ShownName(const QString& name) {
-    QString out;
-    out.reserve(name.size());
-    for (const QChar c : name) {
-        switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+QString ShownName(const QString& name) { return name.toHtmlEscaped(); }
 
 QString PercentText(qint64 position, qint64 max) {
     if (max <= 0) return QStringLiteral("0%");
@@ -183,7 +160,6 @@ bool TWebAlbumGenerator::Run() {
     }
     if (!Prepare()) return false;
 
-    FBusy = true;
     FView.SetBusy(true);
     FirstPageName.clear();
     Missing.clear();
@@ -203,7 +179,6 @@ bool TWebAlbumGenerator::Run() {
         Application::HandleException(std::current_exception());
         close = false;
     }
-    FBusy = false;
     FView.SetBusy(false);
     return close;
 }

@@ -108,7 +108,6 @@ public:
     // Pictures left out or linked to a file that could not be written, by
     // their stored names.
     QStringList Missing;
-    bool Busy() const { return FBusy; }
     // Off: JPEG pictures are decoded at full size for thumbnails too (the
     // benchmarks compare both ways).
     bool DCTScaling = true;
@@ -148,7 +147,6 @@ private:
     TMyHTMLPreset& Preset;
     TWebAlbumSettings FSettings;
     TWebAlbumView& FView;
-    bool FBusy = false;
 
     QString PreviousPage, CurrentPage, NextPage;
     int WrittenCount = 0;

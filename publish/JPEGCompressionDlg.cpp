@@ -3,6 +3,14 @@
 #include "platform/graphics/JPEG.h"
 #include "publish/JPEGCompressionDlgForm.h"
 
+namespace {
+
+TJPEGCompression CompressionOf(const TJPEGImage& jpeg) {
+    return {std::uint8_t(jpeg.ProgressiveEncoding() ? 1 : 0), std::uint8_t(jpeg.CompressionQuality())};
+}
+
+}  // namespace
+
 void SetCompression(TJPEGImage& jpeg, const TJPEGCompression& compression) {
     jpeg.SetCompressionQuality(compression.Quality);
     jpeg.SetProgressiveEncoding(compression.Progressive != 0);
@@ -20,10 +28,7 @@ void TJPEGCompressionDlg::SetJPEG(TJPEGImage* value) {
 
 void TJPEGCompressionDlg::ApplyTo(TJPEGImage& jpeg) const { SetCompression(jpeg, Compression); }
 
-void TJPEGCompressionDlg::TakeFrom(const TJPEGImage& jpeg) {
-    Compression.Quality = std::uint8_t(jpeg.CompressionQuality());
-    Compression.Progressive = jpeg.ProgressiveEncoding() ? 1 : 0;
-}
+void TJPEGCompressionDlg::TakeFrom(const TJPEGImage& jpeg) { Compression = CompressionOf(jpeg); }
 
 bool TJPEGCompressionDlg::Execute() {
     auto form = MakeForm<TJPEGCompressPrefsForm>();
@@ -33,9 +38,7 @@ bool TJPEGCompressionDlg::Execute() {
         DrawTestPicture(*form, *FJPEG);
     }
     TJPEGImage& jpeg = *FJPEG;
-    TJPEGCompression before;
-    before.Quality = std::uint8_t(jpeg.CompressionQuality());
-    before.Progressive = jpeg.ProgressiveEncoding() ? 1 : 0;
+    const TJPEGCompression before = CompressionOf(jpeg);
     ApplyTo(jpeg);
     form->SetImage(jpeg);
     form->SetPreviewVisible(Preview);
@@ -45,15 +48,11 @@ bool TJPEGCompressionDlg::Execute() {
         SetCompression(jpeg, before);  // as it was before Execute
         return false;
     }
-    if (AutoSetCompression) {
-        TakeFrom(jpeg);
-        ApplyTo(jpeg);
-    } else {
-        TJPEGCompression chosen;
-        chosen.Quality = std::uint8_t(jpeg.CompressionQuality());
-        chosen.Progressive = jpeg.ProgressiveEncoding() ? 1 : 0;
-        ApplyTo(jpeg);
-        Compression = chosen;
-    }
+    // The form left the chosen values in the picture; without
+    // AutoSetCompression only the dialog keeps them, and the picture gets
+    // back the values it was shown with.
+    const TJPEGCompression chosen = CompressionOf(jpeg);
+    if (!AutoSetCompression) ApplyTo(jpeg);
+    Compression = chosen;
     return true;
 }

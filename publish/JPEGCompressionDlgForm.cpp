@@ -26,7 +26,7 @@ qint64 SavedSize(TGraphic& graphic) {
 TJPEGCompressPrefsForm::TJPEGCompressPrefsForm() : TForm(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
     setFont(DefaultFormFont());
     setupUi(this);
-    setFixedSize(337, 356);
+    setFixedSize(size());
     SetPosition(poScreenCenter);
     SetDefaultButton(OKBtn);
     // No cancel button: Escape leaves the form open, as designed.

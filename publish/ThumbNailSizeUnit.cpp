@@ -10,13 +10,11 @@ TThumbNailSizeDlg::TThumbNailSizeDlg(TMyHTMLPreset& preset)
     : TForm(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), Preset(preset) {
     setFont(DefaultFormFont());
     setupUi(this);
-    setFixedSize(418, 284);
+    setFixedSize(size());
     SetPosition(poScreenCenter);
     SetBorderIcons(biHelp);
     SetDefaultButton(OKBtn);
     SetCancelButton(CancelBtn);
-    JPEGCompressionDlg.AutoSetCompression = true;
-    JPEGCompressionDlg.Preview = true;
 
     connect(ThumbNailWidthEdit, &QSpinBox::valueChanged, this, Handler([this] { ThumbNailWidthEditChange(); }));
     connect(ThumbNailHeightEdit, &QSpinBox::valueChanged, this, Handler([this] { ThumbNailHeightEditChange(); }));

@@ -9,8 +9,10 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include <cmath>
 #include <cstdio>
 #include <exception>
+#include <tuple>
 
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/JPEG.h"
