@@ -66,9 +66,11 @@ std::vector<TBand> PlanBands(int SourceWidth, int SourceHeight, int DestWidth, i
     return bands;
 }
 
-std::unique_ptr<TBitmap> MakeBandSource(const TPicture& Picture) {
+TBitmap* BandSource(const TPicture& Picture, std::unique_ptr<TBitmap>& Copy) {
     TGraphic* graphic = Picture.Graphic();
     if (!graphic || graphic->Empty()) return nullptr;
+    if (auto* bitmap = dynamic_cast<TBitmap*>(graphic); bitmap && bitmap->PixelFormat() == pf24bit) return bitmap;
+    if (Copy) return Copy.get();
     const int w = graphic->Width(), h = graphic->Height();
     GraphicsLimits::CheckPictureSize(w, h);
     try {
@@ -77,7 +79,8 @@ std::unique_ptr<TBitmap> MakeBandSource(const TPicture& Picture) {
         source->SetSize(w, h);  // white, so transparent parts print as paper
         graphic->Draw(source->Canvas(), QRect(0, 0, w, h));
         source->Canvas().Release();
-        return source;
+        Copy = std::move(source);
+        return Copy.get();
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }
@@ -119,13 +122,6 @@ void DrawBitmapBanded(TBitmap& Source, int X, int Y, int DestWidth, int DestHeig
 
 void DrawPictureBanded(const TPicture& Picture, int X, int Y, int DestWidth, int DestHeight, TCanvas& Canvas) {
     if (DestWidth <= 0 || DestHeight <= 0) return;
-    TGraphic* graphic = Picture.Graphic();
-    if (!graphic || graphic->Empty()) return;
-    // A 24-bit bitmap already is what the bands are cut from.
-    if (auto* bitmap = dynamic_cast<TBitmap*>(graphic); bitmap && bitmap->PixelFormat() == pf24bit) {
-        DrawBitmapBanded(*bitmap, X, Y, DestWidth, DestHeight, Canvas);
-        return;
-    }
-    const std::unique_ptr<TBitmap> source = MakeBandSource(Picture);
-    if (source) DrawBitmapBanded(*source, X, Y, DestWidth, DestHeight, Canvas);
+    std::unique_ptr<TBitmap> copy;
+    if (TBitmap* source = BandSource(Picture, copy)) DrawBitmapBanded(*source, X, Y, DestWidth, DestHeight, Canvas);
 }

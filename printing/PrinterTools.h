@@ -64,10 +64,11 @@ struct TBand {
 // or gap. Empty for sizes of 0 or less.
 std::vector<TBand> PlanBands(int SourceWidth, int SourceHeight, int DestWidth, int DestHeight);
 
-// The 24-bit copy of a picture that the banded drawing reads, white behind
-// transparent parts; null for an empty picture. Lack of memory (also the
-// memory cap) raises EOutOfMemory.
-std::unique_ptr<TBitmap> MakeBandSource(const TPicture& Picture);
+// The 24-bit pixels the bands of a picture are cut from: a 24-bit bitmap
+// picture's own, else Copy, made from the picture (white behind transparent
+// parts) while it is still null; null for an empty picture. Lack of memory
+// (also the memory cap) raises EOutOfMemory.
+TBitmap* BandSource(const TPicture& Picture, std::unique_ptr<TBitmap>& Copy);
 
 // Draws Source scaled to DestWidth × DestHeight with its top left corner at
 // (X, Y), band by band: besides the source only one scaled band of about
@@ -75,8 +76,7 @@ std::unique_ptr<TBitmap> MakeBandSource(const TPicture& Picture);
 // is nearest-neighbour, never smoothed. Nothing is drawn for sizes of 0 or
 // less.
 void DrawBitmapBanded(TBitmap& Source, int X, int Y, int DestWidth, int DestHeight, TCanvas& Canvas);
-// The same for a picture of any class, through MakeBandSource (a 24-bit
-// bitmap picture is read as it is). Errors reach the caller; nothing is
+// The same for a picture of any class, through BandSource. Errors reach the caller; nothing is
 // drawn then.
 void DrawPictureBanded(const TPicture& Picture, int X, int Y, int DestWidth, int DestHeight, TCanvas& Canvas);
 

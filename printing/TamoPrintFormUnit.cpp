@@ -153,31 +153,14 @@ void TTamoPrintForm::FormCloseQuery(bool& CanClose) {
     if (FPrinting) CanClose = false;
 }
 
-void TTamoPrintForm::PictureChanged() {
-    FSource.reset();
-    FSourceMade = false;
-}
-
-TBitmap* TTamoPrintForm::BandSource() {
-    TGraphic* graphic = Picture.Graphic();
-    if (!graphic || graphic->Empty()) return nullptr;
-    if (auto* bitmap = dynamic_cast<TBitmap*>(graphic); bitmap && bitmap->PixelFormat() == pf24bit) return bitmap;
-    if (!FSourceMade) {
-        FSource = MakeBandSource(Picture);
-        FSourceMade = true;
-    }
-    return FSource.get();
-}
+void TTamoPrintForm::PictureChanged() { FSource.reset(); }
 
 void TTamoPrintForm::UpdateLayout() {
     if (!PrinterTool) return;
     PrinterTool->Refresh();
     const TPrinterTool& tool = *PrinterTool;
-    const QStringList printers = TPrinterTool::Printer().Printers();
-    const int index = TPrinterTool::Printer().PrinterIndex();
-    const QString name = index >= 0 && index < printers.size() ? printers[index] : QString();
-    PrinterNameEdit->setText(name);
-    PrinterNameEdit->setToolTip(name);
+    PrinterNameEdit->setText(tool.PrinterName);
+    PrinterNameEdit->setToolTip(tool.PrinterName);
     PapersizeLabel->setText(QStringLiteral("Papiergröße: %1 x %2 cm")
                                 .arg(Centimetres(tool.PaperWidth * 0.1L), Centimetres(tool.PaperHeight * 0.1L)));
     if (StretchCheck->isChecked()) {
@@ -233,7 +216,7 @@ void TTamoPrintForm::DrawPage(TCanvas& Canvas, int PageWidth, int PageHeight, bo
     const int width = px(t.PaperWidth - (LeftMargin + RightMargin) * 10);
     const int height = py(t.PaperHeight - (TopMargin + BottomMargin) * 10);
     if (width <= 0 || height <= 0) return;  // margins wider than the sheet, kept with "Ignorieren"
-    if (TBitmap* source = BandSource()) DrawBitmapBanded(*source, left, top, width, height, Canvas);
+    if (TBitmap* source = BandSource(Picture, FSource)) DrawBitmapBanded(*source, left, top, width, height, Canvas);
 }
 
 void TTamoPrintForm::RenderPreview() {

@@ -62,8 +62,6 @@ public:
     void RenderPreview();
     void RefreshPreview();
     bool ConfirmMarginsOutside();
-    // While the pages go to the printer.
-    bool IsPrinting() const { return FPrinting; }
 
     void OnePagePreviewPaintBoxPaint(QPainter& painter);
     void opLeftEditChange();
@@ -92,12 +90,10 @@ protected:
 private:
     void MarginChange(QDoubleSpinBox* Edit, long double& Margin, long double LowerBound, long double Opposite,
                       long double SheetLength);
-    // The 24-bit pixels the bands are cut from: the picture's own when it is
-    // a 24-bit bitmap, else a copy made once while the dialog is open.
-    TBitmap* BandSource();
     void PrintCopies(int Copies);
 
+    // The 24-bit copy the bands are cut from when the picture is no 24-bit
+    // bitmap: made once while the dialog is open.
     std::unique_ptr<TBitmap> FSource;
-    bool FSourceMade = false;
     bool FPrinting = false;
 };
