@@ -160,12 +160,8 @@ void TQxForm::SetupComponents() {
         {CDAssistentBtn, nullptr, "cdassistent"},  {HTMLAssistentBtn, nullptr, "htmlassistent"},
         {WinBackGroundBtn, nullptr, "wallpaper"},
     };
-    MenuImageList.SetSize(16, 16);
     for (const Tool& t : tools) {
-        const QIcon icon = ThemeIcon(t.theme, t.fallback);
-        MenuImageList.AddIcon(icon);
-        t.button->setIcon(icon);
-        t.button->setFocusPolicy(Qt::NoFocus);
+        t.button->setIcon(ThemeIcon(t.theme, t.fallback));
         t.button->setToolTipDuration(-1);
         t.button->setStatusTip(t.button->toolTip());
     }
@@ -181,7 +177,6 @@ void TQxForm::SetupComponents() {
     // The popup's shortcuts are shown; the main menu's items act on them.
     for (QAction* a : PicListBoxPopUpMenu->actions()) a->setShortcutContext(Qt::WidgetShortcut);
 
-    StatusBar1->setSizeGripEnabled(false);
     PreviewImage->SetStretch(true);
     PreviewImage->setMouseTracking(true);
     PreviewImage->installEventFilter(this);
@@ -304,14 +299,15 @@ int TQxForm::SingleSelectionLine() const {
     return rows.size() == 1 ? rows.first().row() : -1;
 }
 
+std::vector<int> TQxForm::TargetLines() const {
+    if (const int single = SingleSelectionLine(); single >= 0) return {single};
+    if (!PicListBox->MultiSelect()) return {};
+    return PicListBox->SelectedLines();
+}
+
 std::vector<TPicInfoObject*> TQxForm::TargetRecords() const {
     std::vector<TPicInfoObject*> out;
-    if (const int single = SingleSelectionLine(); single >= 0) {
-        out.push_back(Record(single));
-        return out;
-    }
-    if (!PicListBox->MultiSelect()) return out;
-    for (int line : PicListBox->SelectedLines()) out.push_back(Record(line));
+    for (int line : TargetLines()) out.push_back(Record(line));
     return out;
 }
 
@@ -359,13 +355,7 @@ void TQxForm::UpdatePictureControls() {
 }
 
 void TQxForm::SetSelShowImage(bool Value) {
-    if (const int single = SingleSelectionLine(); single >= 0) {
-        Record(single)->ShowImage = Value;
-        PicListBox->SetChecked(single, Value);
-        return;
-    }
-    if (!PicListBox->MultiSelect()) return;
-    for (int line : PicListBox->SelectedLines()) {
+    for (int line : TargetLines()) {
         Record(line)->ShowImage = Value;
         PicListBox->SetChecked(line, Value);
     }

@@ -35,7 +35,6 @@
 
 class QMenu;
 class TCreateDirDlg;
-class TPicture;
 
 // The document file's name while it has none.
 extern const QString UntitledShowFileName;  // "Unbenannt.lvx"
@@ -92,7 +91,6 @@ public:
     TOpenDialog PictureOpenDialog;
     TSaveDialog SaveDialog1;
     TColorDialog ColorDialog1;
-    TImageList MenuImageList;
     TImageList PicListBoxSymbols;
     TImageList DropSourceImageList;
     TTimer ScrollPicListBoxTimer;
@@ -229,9 +227,6 @@ public:
     using TModalRunner = std::function<int(TForm& form)>;
     static void SetModalRunnerForTesting(TModalRunner runner);
     int RunModal(TForm& form);
-    // Pictures resolve against the document, or the program folder while
-    // it has no name.
-    QString WallpaperReferenceFile() const;
     // Opens a file:// URL in the desktop's program.
     using TUrlOpener = std::function<bool(const QUrl& url)>;
     static void SetUrlOpenerForTesting(TUrlOpener opener);
@@ -254,6 +249,8 @@ protected:
 
 private:
     void SetupComponents();
+    // The lines of the target records (above).
+    std::vector<int> TargetLines() const;
     void ConnectHandlers();
     void PlaceBelowMenu();
     // Shows the record's settings in the check boxes and the comment field.

@@ -225,10 +225,6 @@ void TQxForm::WinBackGroundBtnClick() {
     WinBackgroundClick();
 }
 
-QString TQxForm::WallpaperReferenceFile() const {
-    return FShowFileName == UntitledShowFileName ? ProgramDir() : FShowFileName;
-}
-
 void TQxForm::SetupWinBackgroundClick() { ConfigLinks::ShowWallpaperSetup(*this); }
 
 void TQxForm::PrintPictureClick() {

@@ -87,7 +87,7 @@ void ShowWallpaperSetup(TQxForm& form) {
 }
 
 bool SetAsWallpaper(TQxForm& form, const TPicInfoObject& record) {
-    return ::SetAsWallpaper(record, form.WallpaperReferenceFile());
+    return ::SetAsWallpaper(record, WallpaperReferenceFile(form.FShowFileName));
 }
 
 void PrintPicture(TQxForm& form, const TPicInfoObject& record) {

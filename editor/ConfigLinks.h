@@ -1,9 +1,7 @@
 #pragma once
 // Where the main window reaches the dialogs, assistants and components of
 // other units: one call each.
-class QString;
 class TPicInfoObject;
-class TPicture;
 class TQxForm;
 
 namespace ConfigLinks {

@@ -14,7 +14,7 @@ TDidYouKnowForm::TDidYouKnowForm()
             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     setFont(DefaultFormFont());
     setupUi(this);
-    setFixedSize(348, 203);
+    setFixedSize(size());
     SetPosition(poScreenCenter);
 
     // Designer files know point sizes only; the heading is designed in pixels.
@@ -44,12 +44,6 @@ TDidYouKnowForm::TDidYouKnowForm()
 
     connect(NextBtn, &QPushButton::clicked, this, Handler([this] { NextBtnClick(); }));
     connect(CloseBtn, &QPushButton::clicked, this, Handler([this] { CloseBtnClick(); }));
-}
-
-void TDidYouKnowForm::FormCreate() {
-    FCurrentTip = -1;
-    FTitle.clear();
-    FShowTipNr = false;
 }
 
 void TDidYouKnowForm::ShowTipNumber(int n) {

@@ -20,9 +20,6 @@ public:
 
     int CurrentTip() const { return FCurrentTip; }
 
-protected:
-    void FormCreate() override;
-
 private:
     friend class TDidYouKnow;
     qsizetype TipCount() const { return FTips ? FTips->size() : 0; }

@@ -25,7 +25,7 @@ class QWidget;
 class TEditorWindows {
 public:
     // startFileName: the first plain document name of the command line.
-    explicit TEditorWindows(QString startFileName) : FStartFileName(std::move(startFileName)) {
+    explicit TEditorWindows(QString startFileName) {
         TQxForm* const main = CreateForm<TQxForm>();
         FQxForm = main;
         // The application's help: the pages in the program folder.
@@ -38,7 +38,7 @@ public:
         FPreviewForm = MakeForm<TPreviewForm>();
         FCreateDirDlg = MakeForm<TCreateDirDlg>();
         main->CreateDirDlg = FCreateDirDlg.get();
-        main->FStartFileName = FStartFileName;
+        main->FStartFileName = std::move(startFileName);
     }
     // The main window goes first, after the loop has ended: it closes the
     // help; the dialogs it used follow.
@@ -53,10 +53,8 @@ public:
 
     // The window whose closing ends the program.
     QWidget* MainForm() const { return FQxForm.data(); }
-    const QString& StartFileName() const { return FStartFileName; }
 
 private:
-    QString FStartFileName;
     QPointer<TQxForm> FQxForm;
     std::unique_ptr<TOptionsDlg> FOptionsDlg;
     std::unique_ptr<TZelOptionsDlg> FZelOptionsDlg;

@@ -11,7 +11,7 @@ TOptionsDlg* OptionsDlg = nullptr;
 TOptionsDlg::TOptionsDlg() : TForm(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
     setFont(DefaultFormFont());
     setupUi(this);
-    setFixedSize(427, 300);
+    setFixedSize(size());
     SetPosition(poScreenCenter);
     SetBorderIcons(biHelp);
     SetDefaultButton(OKBtn);

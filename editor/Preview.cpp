@@ -23,8 +23,6 @@ TPreviewForm::TPreviewForm() : TForm(Qt::Window) {
     setupUi(this);
     ::PreviewForm = this;
     SetPosition(poScreenCenter);
-    // The designed window: 353 x 285 outside, 345 x 258 inside.
-    resize(345, 258);
 }
 
 TPreviewForm::~TPreviewForm() {

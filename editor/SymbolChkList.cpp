@@ -27,10 +27,9 @@ class TSymbolCheckListModel : public QAbstractListModel {
 public:
     struct Line {
         QString Text;
-        // Kept in the line itself; a line has its record once a state or an
-        // object was stored for it.
+        // Kept in the line itself: a line without a stored state or object
+        // reads as unchecked with none.
         TCheckListBoxDataWrapper Wrapper;
-        bool HasWrapper = false;
     };
     std::vector<Line> Lines;
 
@@ -46,7 +45,7 @@ public:
 
     void Insert(int at, QString text, std::shared_ptr<void> object) {
         beginInsertRows({}, at, at);
-        Line line{std::move(text), {}, bool(object)};
+        Line line{std::move(text), {}};
         line.Wrapper.Data = std::move(object);
         Lines.insert(Lines.begin() + at, std::move(line));
         endInsertRows();
@@ -59,7 +58,6 @@ public:
         for (auto& l : lines) {
             Line& line = Lines.emplace_back();
             line.Text = std::move(l.Text);
-            line.HasWrapper = l.Object || l.State != cbUnchecked;
             line.Wrapper.Data = std::move(l.Object);
             line.Wrapper.State = l.State;
         }
@@ -232,32 +230,23 @@ void TSymbolCheckListBox::Move(int from, int to) {
     FModel->MoveLine(from, to);
 }
 
-TCheckListBoxDataWrapper* TSymbolCheckListBox::FindWrapper(int index) const {
+const TCheckListBoxDataWrapper& TSymbolCheckListBox::GetWrapper(int index) const {
     CheckIndex(index);
-    auto& line = FModel->Lines[std::size_t(index)];
-    return line.HasWrapper ? &line.Wrapper : nullptr;
+    return FModel->Lines[std::size_t(index)].Wrapper;
 }
 
 TCheckListBoxDataWrapper& TSymbolCheckListBox::GetWrapper(int index) {
     CheckIndex(index);
-    auto& line = FModel->Lines[std::size_t(index)];
-    line.HasWrapper = true;
-    return line.Wrapper;
+    return FModel->Lines[std::size_t(index)].Wrapper;
 }
 
-void* TSymbolCheckListBox::GetItemData(int index) const {
-    const TCheckListBoxDataWrapper* w = FindWrapper(index);
-    return w ? w->Data.get() : nullptr;
-}
+void* TSymbolCheckListBox::GetItemData(int index) const { return GetWrapper(index).Data.get(); }
 
 void TSymbolCheckListBox::SetItemData(int index, std::shared_ptr<void> object) {
     GetWrapper(index).Data = std::move(object);
 }
 
-TCheckBoxState TSymbolCheckListBox::GetState(int index) const {
-    const TCheckListBoxDataWrapper* w = FindWrapper(index);
-    return w ? w->State : TCheckListBoxDataWrapper::GetDefaultState();
-}
+TCheckBoxState TSymbolCheckListBox::GetState(int index) const { return GetWrapper(index).State; }
 
 void TSymbolCheckListBox::SetState(int index, TCheckBoxState state) {
     if (GetState(index) == state) return;
@@ -265,10 +254,7 @@ void TSymbolCheckListBox::SetState(int index, TCheckBoxState state) {
     InvalidateCheck(index);
 }
 
-bool TSymbolCheckListBox::GetChecked(int index) const {
-    const TCheckListBoxDataWrapper* w = FindWrapper(index);
-    return w && w->GetChecked();
-}
+bool TSymbolCheckListBox::GetChecked(int index) const { return GetWrapper(index).GetChecked(); }
 
 void TSymbolCheckListBox::SetChecked(int index, bool checked) {
     if (GetChecked(index) == checked) return;

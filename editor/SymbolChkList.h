@@ -165,9 +165,9 @@ protected:
 
 private:
     friend class TSymbolCheckDelegate;
-    TCheckListBoxDataWrapper* FindWrapper(int index) const;
+    // The line's record; raises EListError for an index outside the list.
+    const TCheckListBoxDataWrapper& GetWrapper(int index) const;
     TCheckListBoxDataWrapper& GetWrapper(int index);
-    bool HasWrapper(int index) const { return FindWrapper(index) != nullptr; }
     void CheckIndex(int index) const;
     void ClickCheck();
     void InvalidateCheck(int index);

@@ -11,9 +11,11 @@
 
 const QString AutostartLinkName = QStringLiteral("Lumivex - Hintergrundbild wechseln.desktop");
 
-namespace {
+QString WallpaperReferenceFile(const QString& showFileName) {
+    return showFileName == UntitledShowFileName ? ProgramDir() : showFileName;
+}
 
-const QString UntitledShowFileName = QStringLiteral("Unbenannt.lvx");
+namespace {
 
 // The two wallpaper settings as the dialog shows them, for one change; the
 // stored ones come back however the change ends.
@@ -72,17 +74,13 @@ void TWinBackgroundSetupDlg::FormActivate() {
 
 void TWinBackgroundSetupDlg::FormClose(TCloseAction& Action) { Action = caFree; }
 
-QString TWinBackgroundSetupDlg::ReferenceFile() const {
-    return FContext.ShowFileName == UntitledShowFileName ? ProgramDir() : FContext.ShowFileName;
-}
-
 void TWinBackgroundSetupDlg::ChangeWinBackgroundNowClick() {
     if (!FContext.Current) return;
     const TTrySettings trying(LumivexPrefsCheck->isChecked(), SaveChangeCheck->isChecked());
     // A picture that cannot be set says nothing, as the wallpaper change
     // never does; its errors reach the default message once the stored
     // settings are back.
-    SetAsWallpaper(*FContext.Current, ReferenceFile());
+    SetAsWallpaper(*FContext.Current, WallpaperReferenceFile(FContext.ShowFileName));
 }
 
 void TWinBackgroundSetupDlg::AutoBackgroundBtnClick() {

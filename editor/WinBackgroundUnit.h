@@ -3,6 +3,7 @@
 // change from the current picture at once, and the autostart entry that
 // changes it from the current document at every login.
 #include "core/Setup.h"
+#include "editor/Config.h"
 #include "platform/ui/Forms.h"
 #include "ui_WinBackgroundSetupDlg.h"
 
@@ -16,9 +17,13 @@ struct TWallpaperSetupContext {
     bool MultiSelect = false;
     // A copy of the record of the line with the focus; none without one.
     std::optional<TPicInfoObject> Current;
-    // The document's path; "Unbenannt.lvx" while it was never saved.
-    QString ShowFileName = QStringLiteral("Unbenannt.lvx");
+    // The document's path; UntitledShowFileName while it was never saved.
+    QString ShowFileName = UntitledShowFileName;
 };
+
+// What a wallpaper's picture is found against: the document, or the
+// program folder while it has no name.
+QString WallpaperReferenceFile(const QString& showFileName);
 
 // The autostart entry's file name in the autostart folder.
 extern const QString AutostartLinkName;
@@ -40,8 +45,5 @@ protected:
     void FormClose(TCloseAction& Action) override;
 
 private:
-    // Pictures are found against the document, or the program folder while
-    // it has none.
-    QString ReferenceFile() const;
     TWallpaperSetupContext FContext;
 };

@@ -12,7 +12,7 @@ TZelOptionsDlg* ZelOptionsDlg = nullptr;
 TZelOptionsDlg::TZelOptionsDlg() : TForm(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
     setFont(DefaultFormFont());
     setupUi(this);
-    setFixedSize(476, 283);
+    setFixedSize(size());
     SetPosition(poScreenCenter);
     SetBorderIcons(biHelp);
     SetDefaultButton(OKBtn);
