@@ -183,6 +183,9 @@ TEST_F(SpeedFixture, NewPauseRestartsTheSlideTimerAtOnce) {
         dialog->OKBtnClick();
     });
     show->ShowStartBtnClick();
+    // No slide tick while the dialog is open (the hidden window would put the
+    // first one off), and less left than the new pause unless restarted.
+    show->ZelTimer.SetInterval(5000);
     show->SetDelayBtnClick();
     EXPECT_EQ(doc.Pause, 9000);
     EXPECT_EQ(show->ZelTimer.Interval(), 9000);
