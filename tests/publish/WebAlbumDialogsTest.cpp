@@ -140,7 +140,8 @@ namespace {
 struct LinkRun {
     int result = mrNone;
     bool openAfterOk = false;
-    QWidget* focus = nullptr;
+    // By name: the dialog and its controls are gone once the run returns.
+    QString focus;
 };
 
 LinkRun RunLinks(TMyHTMLPreset& preset, const QString& prev, const QString& next, const QString& back) {
@@ -153,7 +154,7 @@ LinkRun RunLinks(TMyHTMLPreset& preset, const QString& prev, const QString& next
         d.NavBackEdit->setText(back);
         d.Button1->click();
         run.openAfterOk = d.isVisible();
-        run.focus = d.focusWidget();
+        if (const QWidget* focus = d.focusWidget()) run.focus = focus->objectName();
         if (d.isVisible()) d.Button2->click();
     });
     return run;
@@ -195,7 +196,7 @@ TEST(HTMLFormatNavigationLinks, OkTakesOnlyFormatsWithTheOneLinkTarget) {
             ASSERT_EQ(messages.Boxes.size(), 1u) << c.format;
             EXPECT_EQ(messages.Boxes[0].text,
                       "Fehler im Format! Sie müssen sich an die genauen Formatierungsregeln halten!");
-            EXPECT_EQ(run.focus ? run.focus->objectName() : QString(), "NavNextEdit") << c.format;
+            EXPECT_EQ(run.focus, "NavNextEdit") << c.format;
             EXPECT_EQ(preset.NavPrev, before.NavPrev) << c.format;
             EXPECT_EQ(preset.NavNext, before.NavNext) << c.format;
         }
@@ -206,7 +207,7 @@ TEST(HTMLFormatNavigationLinks, TheFirstBadFormatKeepsTheFocus) {
     MessageRecorder messages;
     TMyHTMLPreset preset;
     const LinkRun run = RunLinks(preset, "Weiter", "Weiter", "Weiter");
-    EXPECT_EQ(run.focus ? run.focus->objectName() : QString(), "NavPrevEdit");
+    EXPECT_EQ(run.focus, "NavPrevEdit");
     EXPECT_EQ(messages.Boxes.size(), 1u);
 }
 
