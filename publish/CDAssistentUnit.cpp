@@ -20,12 +20,14 @@
 #include <QSet>
 #include <QStringList>
 
+#include <initializer_list>
 #include <iterator>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-static void InitCDPictures() { Q_INIT_RESOURCE(CDAssistent); }
+// The page pictures are drawn at build time, shared with the web-album wizard.
+static void InitCDPictures() { Q_INIT_RESOURCE(WizardPictures); }
 
 TCDAssistentDlg* CDAssistentDlg = nullptr;
 
@@ -491,20 +493,18 @@ void TCDAssistentDlg::FormCreate() {
     std::unique_ptr<TJPEGImage> jpeg;
     const struct {
         const char* resource;
-        TImage* image;
+        std::initializer_list<TImage*> images;
     } pictures[] = {
-        {"CDASSIST", AssistentImage},
-        {"CDCREATE", CDCreateImage},
-        {"CHOOSEACTION", ChooseActionImage},
-        {"CHOOSEDIR", ChooseCDBurnDirImage},
-        {"CHOOSEDIR", CopyPictuesChooseDirImage},
-        {"COPYPICS", CopyPicturesImage},
-        {"DELPICS", DelPicturesImage},
+        {"CDASSIST", {AssistentImage}},        {"CDCREATE", {CDCreateImage}},
+        {"CHOOSEACTION", {ChooseActionImage}}, {"CHOOSEDIR", {ChooseCDBurnDirImage, CopyPictuesChooseDirImage}},
+        {"COPYPICS", {CopyPicturesImage}},     {"DELPICS", {DelPicturesImage}},
     };
     for (const auto& picture : pictures) {
         LoadJPEGResource(QLatin1String(picture.resource), jpeg);
-        picture.image->Picture().SetGraphic(jpeg->Clone());
-        picture.image->SetStretch(true);
+        for (TImage* image : picture.images) {
+            image->Picture().SetGraphic(jpeg->Clone());
+            image->SetStretch(true);
+        }
     }
 }
 
