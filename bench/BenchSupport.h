@@ -1,6 +1,8 @@
 #pragma once
 // What several benchmarks share: a photo-like picture, the peak memory of a
-// piece of work, and running a peer program.
+// piece of work, running a peer program, and a counter per item.
+#include <benchmark/benchmark.h>
+
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
@@ -37,14 +39,20 @@ inline QImage PhotoLike(int w, int h) {
     return img;
 }
 
-// The photo-like picture as a JPEG file of the given quality.
-inline void WritePhotoJpeg(const QString& path, int w, int h, int quality = 90) {
-    TBitmap bmp;
-    bmp.FromQImage(PhotoLike(w, h), pf24bit);
+// A bitmap as a JPEG file of the given quality; answers the path.
+inline QString WriteJpeg(const QString& path, const TBitmap& bmp, int quality = 90) {
     TJPEGImage jpeg;
     jpeg.SetCompressionQuality(quality);
     jpeg.Assign(bmp);
     jpeg.SaveToFile(path);
+    return path;
+}
+
+// The photo-like picture as a JPEG file of the given quality.
+inline void WritePhotoJpeg(const QString& path, int w, int h, int quality = 90) {
+    TBitmap bmp;
+    bmp.FromQImage(PhotoLike(w, h), pf24bit);
+    WriteJpeg(path, bmp, quality);
 }
 
 // A field of /proc/self/status in MiB.
@@ -92,6 +100,12 @@ inline bool Spawn(const std::vector<QByteArray>& args, double* maxRssMiB = nullp
     wait4(pid, &status, 0, &usage);
     if (maxRssMiB) *maxRssMiB = double(usage.ru_maxrss) / 1024.0;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The time of one of count items that each iteration handles.
+inline benchmark::Counter PerItem(int count) {
+    return benchmark::Counter(double(count),
+                              benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace Bench

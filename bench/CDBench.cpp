@@ -8,13 +8,13 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "core/Setup.h"
 #include "core/Tools.h"
 #include "platform/system/Application.h"
@@ -123,8 +123,7 @@ void BM_CopyWithCp(benchmark::State& state) {
         state.PauseTiming();
         QDir(dest).removeRecursively();
         state.ResumeTiming();
-        if (QProcess::execute(QStringLiteral("cp"),
-                              {QStringLiteral("-r"), QStringLiteral("--reflink=never"), kit.Source, dest}) != 0)
+        if (!Bench::Spawn({"cp", "-r", "--reflink=never", QFile::encodeName(kit.Source), QFile::encodeName(dest)}))
             state.SkipWithError("cp failed");
     }
     QDir(dest).removeRecursively();
@@ -166,8 +165,7 @@ void BM_DeletePictures(benchmark::State& state) {
         if (result.Failures != 0 || list.Count() != (lines + 9) / 10) state.SkipWithError("delete failed");
     }
     SetMessageSink({});
-    state.counters["per_line"] =
-        benchmark::Counter(double(lines), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_line"] = Bench::PerItem(lines);
 }
 BENCHMARK(BM_DeletePictures)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -186,8 +184,7 @@ void BM_DocumentAdds(benchmark::State& state) {
         if (inUpdate) doc.EndUpdate();
         benchmark::DoNotOptimize(doc.Order().data());
     }
-    state.counters["per_picture"] =
-        benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_picture"] = Bench::PerItem(count);
 }
 BENCHMARK(BM_DocumentAdds)
     ->Args({1000, 1})

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "BenchSupport.h"
 #include "core/Setup.h"
 
 namespace {
@@ -47,8 +48,7 @@ const Fixture& SavedDocument(int count) {
 
 void PerPicture(benchmark::State& state, int count) {
     state.SetItemsProcessed(state.iterations() * count);
-    state.counters["per_picture"] =
-        benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_picture"] = Bench::PerItem(count);
 }
 
 void BM_LoadDocument(benchmark::State& state) {

@@ -6,12 +6,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <memory>
 
+#include "BenchSupport.h"
 #include "core/Setup.h"
 #include "core/Tools.h"
 #include "editor/Config.h"
@@ -165,17 +164,12 @@ BENCHMARK_CAPTURE(BM_PreviewOfALargePicture, bmp, "gross.bmp")->Unit(benchmark::
 
 // The reference: libjpeg-turbo's own tool decoding at one eighth.
 void BM_DjpegEighthOfTheSameJPEG(benchmark::State& state) {
-    const QString path = Large().Dir.filePath(QStringLiteral("gross.jpg"));
-    const QString djpeg = QStandardPaths::findExecutable(QStringLiteral("djpeg"));
-    if (djpeg.isEmpty()) {
-        state.SkipWithError("djpeg is not installed");
-        return;
-    }
+    const QByteArray path = QFile::encodeName(Large().Dir.filePath(QStringLiteral("gross.jpg")));
     for (auto _ : state) {
-        QProcess p;
-        p.setStandardOutputFile(QProcess::nullDevice());
-        p.start(djpeg, {QStringLiteral("-scale"), QStringLiteral("1/8"), path});
-        p.waitForFinished(30000);
+        if (!Bench::Spawn({"djpeg", "-scale", "1/8", path})) {
+            state.SkipWithError("djpeg missing or failed");
+            break;
+        }
     }
 }
 BENCHMARK(BM_DjpegEighthOfTheSameJPEG)->Unit(benchmark::kMillisecond);

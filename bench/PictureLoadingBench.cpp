@@ -9,14 +9,11 @@
 #include <cstring>
 #include <vector>
 
-#include <cstdint>
-
 #include "BenchSupport.h"
 #include "core/Setup.h"
 #include "core/Tools.h"
 #include "pictures/PngImage.h"
 #include "platform/graphics/Graphics.h"
-#include "platform/graphics/JPEG.h"
 
 namespace {
 

@@ -20,7 +20,6 @@
 #include "core/Setup.h"
 #include "core/Tools.h"
 #include "platform/graphics/Graphics.h"
-#include "platform/graphics/JPEG.h"
 #include "platform/system/Application.h"
 #include "publish/HtmlAssistentRun.h"
 
@@ -44,25 +43,17 @@ TBitmap Photo(int w, int h, quint32 seed) {
     return bmp;
 }
 
-QString WriteJpeg(const QString& path, const TBitmap& bmp) {
-    TJPEGImage jpeg;
-    jpeg.SetCompressionQuality(90);
-    jpeg.Assign(bmp);
-    jpeg.SaveToFile(path);
-    return path;
-}
-
 struct Files {
     QTemporaryDir dir;
     QString big, tiny, album;
     std::vector<QString> hundred;
     Files() {
         InitPictureLoading();
-        big = WriteJpeg(dir.filePath("photo.jpg"), Photo(6000, 4000, 1));
-        tiny = WriteJpeg(dir.filePath("tiny.jpg"), Photo(1, 1, 2));
+        big = Bench::WriteJpeg(dir.filePath("photo.jpg"), Photo(6000, 4000, 1));
+        tiny = Bench::WriteJpeg(dir.filePath("tiny.jpg"), Photo(1, 1, 2));
         QDir().mkpath(dir.filePath("hundred"));
         const TBitmap medium = Photo(1600, 1200, 3);
-        const QString first = WriteJpeg(dir.filePath("hundred/img000.jpg"), medium);
+        const QString first = Bench::WriteJpeg(dir.filePath("hundred/img000.jpg"), medium);
         hundred.push_back(first);
         for (int i = 1; i < 100; ++i) {
             const QString name = dir.filePath(QStringLiteral("hundred/img%1.jpg").arg(i, 3, 10, QLatin1Char('0')));

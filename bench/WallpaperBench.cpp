@@ -9,14 +9,11 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
-#include <cstdint>
-
 #include "BenchSupport.h"
 #include "core/Setup.h"
 #include "core/Tools.h"
 #include "platform/devices/Wallpaper.h"
 #include "platform/graphics/Graphics.h"
-#include "platform/graphics/JPEG.h"
 
 namespace {
 

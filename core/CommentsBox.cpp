@@ -1,6 +1,7 @@
 #include "core/CommentsBox.h"
 
 #include "core/Show.h"
+#include "core/Tools.h"
 #include "platform/graphics/Colors.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/system/Application.h"
@@ -60,12 +61,7 @@ void TCommentsBoxForm::FormShow() {
     move(FitWindowIntoArea(designed, area->availableGeometry()).topLeft());
 }
 
-void TCommentsBoxForm::SetComment(const QString& comment) {
-    QString text = comment;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    CommentsMemo->setPlainText(text);
-}
+void TCommentsBoxForm::SetComment(const QString& comment) { CommentsMemo->setPlainText(LfLineBreaks(comment)); }
 
 QString TCommentsBoxForm::Comment() const { return CommentsMemo->toPlainText(); }
 

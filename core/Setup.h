@@ -168,12 +168,10 @@ public:
     QString FileName;
 
 private:
-    struct UnicodeStrings;
     void Grown();
     bool ReadChunks(c_qyfile& file, const QString& fileName);
     void ReadSettingsChunk(c_qyfile& file);
     void ReadPicturesChunk(c_qyfile& file);
-    void ReadUnicodeChunk(c_qyfile& file, qint64 chunkEnd, UnicodeStrings& strings);
     bool WriteSettingsChunk(c_qyfile& file);
     bool WritePicturesChunk(c_qyfile& file);
     void WriteUnicodeChunk(c_qyfile& file);

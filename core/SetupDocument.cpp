@@ -45,12 +45,6 @@ bool IsBoolByte(std::uint8_t b) { return b != 0; }
 
 }  // namespace
 
-struct TLumivex::UnicodeStrings {
-    bool Present = false;
-    QString Music;
-    std::vector<std::pair<QString, QString>> Pictures;
-};
-
 TLumivex::TLumivex() {
     SetRandomOrder(StdRandomOrder);
     Pause = StdPause;
@@ -299,29 +293,30 @@ void TLumivex::ReadPicturesChunk(c_qyfile& file) {
     }
 }
 
-void TLumivex::ReadUnicodeChunk(c_qyfile& file, qint64 chunkEnd, UnicodeStrings& strings) {
-    // Only an addition: a damaged one is passed over, the code-page strings stay.
-    strings = UnicodeStrings{};
+namespace {
+
+// The UTF-8 chunk's strings: the music file, then each picture's name and
+// comment. Only an addition: a damaged one answers none, and the code-page
+// strings stay.
+QStringList ReadUnicodeChunk(c_qyfile& file, qint64 chunkEnd) {
+    QStringList strings;
     try {
         std::int32_t count = 0;
         file.ReadInteger(count);
-        if (count < 0) return;
-        QStringList all;
-        if (!ReadUtf8Strings(file, chunkEnd, qsizetype(count) * 2 + 1, all)) return;
-        strings.Music = all[0];
-        strings.Pictures.reserve(std::size_t(count));
-        for (qsizetype i = 1; i + 1 < all.size(); i += 2) strings.Pictures.emplace_back(all[i], all[i + 1]);
-        strings.Present = true;
+        if (count < 0 || !ReadUtf8Strings(file, chunkEnd, qsizetype(count) * 2 + 1, strings)) return {};
     } catch (const EQyFileError&) {
-        strings = UnicodeStrings{};
+        return {};
     }
+    return strings;
 }
+
+}  // namespace
 
 bool TLumivex::ReadChunks(c_qyfile& file, const QString& fileName) {
     if (file.Header.FileType != LumivexFileType) return false;
     FileName = QFileInfo(fileName).absoluteFilePath();
     Clear();
-    UnicodeStrings unicode;
+    QStringList unicode;
     for (std::int32_t i = 0; i < file.Header.ChunkCount; ++i) {
         const qint64 start = file.DataFile.Position();
         TChunkHeader header;
@@ -329,16 +324,16 @@ bool TLumivex::ReadChunks(c_qyfile& file, const QString& fileName) {
         switch (header.Id) {
         case SettingsChunkId: ReadSettingsChunk(file); break;
         case PicturesChunkId: ReadPicturesChunk(file); break;
-        case UnicodeChunkId: ReadUnicodeChunk(file, start + header.Size, unicode); break;
+        case UnicodeChunkId: unicode = ReadUnicodeChunk(file, start + header.Size); break;
         default: break;
         }
         file.DataFile.Seek(start + header.Size);
     }
-    if (unicode.Present && unicode.Pictures.size() == FItems.size()) {
-        MusicFileName = unicode.Music;
-        for (std::size_t i = 0; i < FItems.size(); ++i) {
-            FItems[i]->FileName = std::move(unicode.Pictures[i].first);
-            FItems[i]->Comment = std::move(unicode.Pictures[i].second);
+    if (unicode.size() == qsizetype(FItems.size()) * 2 + 1) {
+        MusicFileName = unicode[0];
+        for (qsizetype i = 0; i < qsizetype(FItems.size()); ++i) {
+            FItems[std::size_t(i)]->FileName = unicode[2 * i + 1];
+            FItems[std::size_t(i)]->Comment = unicode[2 * i + 2];
         }
     }
     return true;

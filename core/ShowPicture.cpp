@@ -34,12 +34,6 @@ void NeededBars(int W, int H, int SW, int SH, int barWidth, int barHeight, bool&
     if (vertical && !horizontal) horizontal = W > SW - barWidth;
 }
 
-QString PlainComment(QString text) {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
-
 }  // namespace
 
 TPictureLayout ComputePictureLayout(const TPictureLayoutInput& in) {
@@ -55,10 +49,9 @@ TPictureLayout ComputePictureLayout(const TPictureLayoutInput& in) {
         H = SH;
     } else if (in.ZoomImage) {
         // Zoomed pictures never scroll: the client is the whole box.
-        const int CW = SW, CH = SH;
-        W = PH == 0 ? 1 : int(std::trunc(static_cast<long double>(PW) / PH * CH));
-        if (W > CW) W = CW;
-        H = PW == 0 ? 1 : int(std::trunc(static_cast<long double>(PH) / PW * W));
+        const QSize zoomed = ZoomedSize(PW, PH, SW, SH);
+        W = zoomed.width();
+        H = zoomed.height();
     } else {
         W = PW;
         H = PH;
@@ -184,7 +177,7 @@ void TShowForm::DrawComment(const TPicInfoObject& record) {
     canvas.Font = font;
     canvas.BrushStyle = bsClear;
     canvas.Painter().setCompositionMode(QPainter::CompositionMode_SourceOver);
-    const QString text = PlainComment(record.Comment);
+    const QString text = LfLineBreaks(record.Comment);
     const int flags = Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop;
     const int d = std::max(1, int(std::lround(ratio)));
     const QPoint outline[4] = {{d, d}, {-d, d}, {-d, -d}, {d, -d}};

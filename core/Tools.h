@@ -80,6 +80,17 @@ std::unique_ptr<TBitmap> PictureToBitmap(const TPicture& picture);
 // start of either program, before any picture is loaded.
 void InitPictureLoading();
 
+// The size of a PW × PH picture zoomed into an area of W × H with its
+// proportions kept: as high as the area, narrowed to its width. Each
+// quotient first, in extended precision, fractions cut towards zero (double
+// precision is a pixel off at times); a picture without width or height
+// gives 1.
+QSize ZoomedSize(int PW, int PH, int W, int H);
+
+// A stored text's line breaks (CR LF, CR or LF) as the LF at which Qt's
+// text widgets and painters break.
+QString LfLineBreaks(QString text);
+
 // German texts for Qt's own dialogs, then InitPictureLoading: once at the
 // start of either program, right after the application object.
 void InitApplication();
@@ -101,8 +112,8 @@ struct TWallpaperRect {
 TWallpaperRect WallpaperPlacement(int SW, int SH, int PW, int PH, bool ZoomImage, bool KeepProportions,
                                   bool CenterImage);
 
-// The primary screen's size in device pixels; tests set their own.
-QSize WallpaperScreenSize();
+// The wallpaper takes the primary screen's size in device pixels; tests set
+// their own.
 void SetWallpaperScreenSizeForTesting(QSize size);  // empty restores
 
 // Sets the desktop wallpaper from the record's picture, located against

@@ -161,6 +161,20 @@ std::unique_ptr<TBitmap> PictureToBitmap(const TPicture& picture) {
     return out;
 }
 
+QSize ZoomedSize(int PW, int PH, int W, int H) {
+    using Extended = long double;
+    int w = PH != 0 ? int(Extended(PW) / Extended(PH) * Extended(H)) : 1;
+    if (w > W) w = W;
+    const int h = PW != 0 ? int(Extended(PH) / Extended(PW) * Extended(w)) : 1;
+    return {w, h};
+}
+
+QString LfLineBreaks(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
 void InitPictureLoading() {
     JPEGPreviewWidth = 0;
     JPEGPreviewHeight = 0;

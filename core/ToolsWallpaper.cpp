@@ -43,21 +43,26 @@ QStringList ScreenNames() {
     return names;
 }
 
+QSize WallpaperScreenSize() {
+    if (!gScreenSizeOverride.isEmpty()) return gScreenSizeOverride;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return {};
+    return screen->geometry().size() * screen->devicePixelRatio();
+}
+
 }  // namespace
 
 TWallpaperRect WallpaperPlacement(int SW, int SH, int PW, int PH, bool ZoomImage, bool KeepProportions,
                                   bool CenterImage) {
-    using Extended = long double;
     TWallpaperRect r;
     if (ZoomImage && !KeepProportions) {
         r.W = SW;
         r.H = SH;
     } else if (ZoomImage) {
-        // Each quotient first, as the extended arithmetic always did: 5 × 84
-        // on 768 lines gives 755 here, 756 in double precision.
-        r.W = PH != 0 ? int(Extended(PW) / Extended(PH) * Extended(SH)) : 1;
-        if (r.W > SW) r.W = SW;
-        r.H = PW != 0 ? int(Extended(PH) / Extended(PW) * Extended(r.W)) : 1;
+        // 5 × 84 on 768 lines gives 755 here, 756 in double precision.
+        const QSize zoomed = ZoomedSize(PW, PH, SW, SH);
+        r.W = zoomed.width();
+        r.H = zoomed.height();
     } else {
         r.W = PW;
         r.H = PH;
@@ -67,13 +72,6 @@ TWallpaperRect WallpaperPlacement(int SW, int SH, int PW, int PH, bool ZoomImage
         r.Y = r.H < SH ? SH / 2 - r.H / 2 : 0;
     }
     return r;
-}
-
-QSize WallpaperScreenSize() {
-    if (!gScreenSizeOverride.isEmpty()) return gScreenSizeOverride;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return {};
-    return screen->geometry().size() * screen->devicePixelRatio();
 }
 
 void SetWallpaperScreenSizeForTesting(QSize size) { gScreenSizeOverride = size; }

@@ -99,7 +99,7 @@ int RunPlayer(const QStringList& arguments) {
     ::SpeedChgForm = speed.get();
 
     show->StartShow(std::make_unique<TLumivex>(), false);
-    show->LoadAndStart(QFileInfo(PlayFileName).absoluteFilePath());
+    show->LoadAndStart(PlayFileName);
     // A document that could not be loaded has closed the window already:
     // then the loop does not run.
     Application::Run(show.get());
