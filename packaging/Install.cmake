@@ -6,8 +6,7 @@
 # installed tree movable. Desktop entries, icons, the MIME package and the
 # metainfo go to share as the desktop expects them.
 #
-# Included after every subsystem folder is added: a program is installed only
-# when its target exists.
+# Included after every subsystem folder is added, so the program targets exist.
 if(LUMIVEX_FUZZ)
   return()
 endif()
@@ -46,9 +45,6 @@ set(_launchables "")
 set(_binaries "")
 file(MAKE_DIRECTORY ${_out}/bin)
 foreach(_program Lumivex LumivexPlayer)
-  if(NOT TARGET ${_program})
-    continue()
-  endif()
   install(TARGETS ${_program} RUNTIME DESTINATION ${LUMIVEX_PROGRAM_DIR})
   file(CREATE_LINK ../${LUMIVEX_PROGRAM_DIR}/${_program} ${_out}/bin/${_program} SYMBOLIC)
   install(FILES ${_out}/bin/${_program} DESTINATION bin)

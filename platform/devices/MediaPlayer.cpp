@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "platform/system/LittleEndian.h"
 #include "platform/system/Timer.h"
 
 namespace {
@@ -25,10 +26,6 @@ std::uint32_t BigEndian32(const char* p) {
 std::uint16_t BigEndian16(const char* p) {
     const auto* u = reinterpret_cast<const unsigned char*>(p);
     return std::uint16_t(u[0] << 8 | u[1]);
-}
-std::uint32_t LittleEndian32(const char* p) {
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    return std::uint32_t(u[3]) << 24 | std::uint32_t(u[2]) << 16 | std::uint32_t(u[1]) << 8 | u[0];
 }
 
 bool IsMidiExtension(const QString& fileName) {
@@ -168,15 +165,14 @@ bool IsPlayableStandardMidi(const QByteArray& data) {
 }
 
 QByteArray ExtractMidiData(const QByteArray& file) {
-    const char* p = file.constData();
     const qint64 size = file.size();
     if (size >= 12 && file.startsWith("RIFF") && file.mid(8, 4) == "RMID") {
-        const qint64 riffSize = LittleEndian32(p + 4);
+        const qint64 riffSize = LittleEndian::Uint32(file, 4);
         if (riffSize < 4 || riffSize > size - 8) return {};
         const qint64 end = 8 + riffSize;
         qint64 pos = 12;
         while (end - pos >= 8) {
-            const qint64 length = LittleEndian32(p + pos + 4);
+            const qint64 length = LittleEndian::Uint32(file, pos + 4);
             if (length > end - pos - 8) return {};
             if (file.mid(pos, 4) == "data") {
                 QByteArray midi = file.mid(pos + 8, length);

@@ -1,7 +1,8 @@
 #include "platform/devices/ScreenSaver.h"
 
+#include "platform/devices/DBusService.h"
+
 #include <QCoreApplication>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusReply>
@@ -20,13 +21,6 @@ QString ApplicationName() {
     return name.isEmpty() ? QStringLiteral("Lumivex") : name;
 }
 
-// Only services that run already are asked: starting one on demand could
-// keep the show waiting.
-bool Registered(const QDBusConnection& connection, const QString& service) {
-    if (!connection.isConnected() || !connection.interface()) return false;
-    const QDBusReply<bool> reply = connection.interface()->isServiceRegistered(service);
-    return reply.isValid() && reply.value();
-}
 }  // namespace
 
 TScreenSaverInhibitor::TScreenSaverInhibitor(const QString& reason) : FConnection(QDBusConnection::sessionBus()) {
@@ -39,7 +33,7 @@ TScreenSaverInhibitor::TScreenSaverInhibitor(const QDBusConnection& connection, 
 }
 
 void TScreenSaverInhibitor::Inhibit(const QString& reason) {
-    if (Registered(FConnection, ScreenSaverService)) {
+    if (ServiceRegistered(FConnection, ScreenSaverService)) {
         QDBusMessage call = QDBusMessage::createMethodCall(ScreenSaverService, ScreenSaverPath, ScreenSaverService,
                                                            QStringLiteral("Inhibit"));
         call << ApplicationName() << reason;
@@ -50,7 +44,7 @@ void TScreenSaverInhibitor::Inhibit(const QString& reason) {
             return;
         }
     }
-    if (Registered(FConnection, PortalService)) {
+    if (ServiceRegistered(FConnection, PortalService)) {
         QDBusMessage call =
             QDBusMessage::createMethodCall(PortalService, PortalPath, PortalInterface, QStringLiteral("Inhibit"));
         QVariantMap options;

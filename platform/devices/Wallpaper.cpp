@@ -1,9 +1,9 @@
 #include "platform/devices/Wallpaper.h"
 
+#include "platform/devices/DBusService.h"
 #include "platform/system/DesktopEntry.h"
 
 #include <QCoreApplication>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusReply>
@@ -30,12 +30,6 @@ TTimeouts gTimeouts;
 std::optional<QDBusConnection> gBus;
 
 QDBusConnection Bus() { return gBus ? *gBus : QDBusConnection::sessionBus(); }
-
-bool Registered(const QDBusConnection& bus, const QString& service) {
-    if (!bus.isConnected() || !bus.interface()) return false;
-    const QDBusReply<bool> reply = bus.interface()->isServiceRegistered(service);
-    return reply.isValid() && reply.value();
-}
 
 // What went wrong, for the one line on stderr.
 struct TFailure {
@@ -126,7 +120,7 @@ bool SetKde(const QString& tool, const QString& path, TFailure& failure) {
     const QDBusConnection bus = Bus();
     if (bus.isConnected()) {
         const QDeadlineTimer deadline(gTimeouts.PlasmaWaitMs);
-        while (!Registered(bus, QStringLiteral("org.kde.plasmashell")) && !deadline.hasExpired()) {
+        while (!ServiceRegistered(bus, QStringLiteral("org.kde.plasmashell")) && !deadline.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             QThread::msleep(200);
         }
@@ -198,7 +192,7 @@ public Q_SLOTS:
 
 bool SetPortal(const QString& path, TFailure& failure) {
     QDBusConnection bus = Bus();
-    if (!Registered(bus, PortalService)) {
+    if (!ServiceRegistered(bus, PortalService)) {
         failure.Reason = QStringLiteral("kein Werkzeug des Desktops und kein Desktop-Portal");
         return false;
     }

@@ -60,7 +60,8 @@ constexpr TColor clDefault = TColor(0x20000000);
 // Resolves a system colour to its current RGB value through the application
 // palette (the high byte of the result is 0); a plain colour is returned as is.
 TColor ColorToRGB(TColor color);
-// clNone is fully transparent, clDefault the palette's window colour; back
-// from Qt, a transparent colour is clNone and an invalid one clDefault.
+// System colours resolved as ColorToRGB does, clNone fully transparent,
+// clDefault the palette's window colour; back from Qt, a transparent colour
+// is clNone and an invalid one clDefault.
 QColor ToQColor(TColor color);
 TColor FromQColor(const QColor& color);

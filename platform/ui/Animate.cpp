@@ -73,7 +73,7 @@ TAnimate::TAnimate(QWidget* parent) : QWidget(parent), FTimer(std::make_unique<T
     FTimer->OnTimer = [this] { Step(); };
 }
 
-TAnimate::~TAnimate() { FTimer.reset(); }
+TAnimate::~TAnimate() = default;
 
 void TAnimate::SetCommonAVI(TCommonAVI avi) {
     FCommonAVI = avi;

@@ -60,8 +60,8 @@ void TComboEdit::SetFontColor(TColor color) {
 
 void TComboEdit::ApplyColors() {
     QPalette p = parentWidget() ? parentWidget()->palette() : QApplication::palette(this);
-    if (FColor != clDefault) p.setColor(QPalette::Base, ToQColor(ColorToRGB(FColor)));
-    if (FFontColor != clDefault) p.setColor(QPalette::Text, ToQColor(ColorToRGB(FFontColor)));
+    if (FColor != clDefault) p.setColor(QPalette::Base, ToQColor(FColor));
+    if (FFontColor != clDefault) p.setColor(QPalette::Text, ToQColor(FFontColor));
     setPalette(p);
 }
 

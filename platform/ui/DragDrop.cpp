@@ -35,32 +35,25 @@ TDragResult ToResult(Qt::DropAction action) {
 
 // --- Targets -------------------------------------------------------------------
 
-TDropFileTarget::TDropFileTarget(TDragTypes dragTypes, QObject* owner) : QObject(owner), DragTypes(dragTypes) {}
+TDropTarget::~TDropTarget() { Unregister(); }
 
-TDropFileTarget::~TDropFileTarget() { Unregister(); }
-
-namespace {
-// A scroll area gets its drags on its viewport.
-QWidget* DropReceiver(QWidget* control) {
-    if (auto* area = qobject_cast<QAbstractScrollArea*>(control)) return area->viewport();
-    return control;
-}
-}  // namespace
-
-void TDropFileTarget::Register(QWidget* control) {
+void TDropTarget::Register(QWidget* control) {
     Unregister();
-    control = DropReceiver(control);
+    // A scroll area gets its drags on its viewport.
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(control)) control = area->viewport();
     FControl = control;
     control->setAcceptDrops(true);
     control->installEventFilter(this);
 }
 
-void TDropFileTarget::Unregister() {
+void TDropTarget::Unregister() {
     if (!FControl) return;
     FControl->removeEventFilter(this);
     FControl->setAcceptDrops(false);
     FControl = nullptr;
 }
+
+TDropFileTarget::TDropFileTarget(TDragTypes dragTypes, QObject* owner) : TDropTarget(owner), DragTypes(dragTypes) {}
 
 Qt::DropActions TDropFileTarget::Allowed() const { return ToActions(DragTypes); }
 
@@ -90,7 +83,7 @@ bool TDropFileTarget::Accept(QDropEvent& event) const {
 }
 
 bool TDropFileTarget::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != FControl) return QObject::eventFilter(watched, event);
+    if (watched != Control()) return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
@@ -114,25 +107,8 @@ bool TDropFileTarget::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
-TDropDummy::~TDropDummy() { Unregister(); }
-
-void TDropDummy::Register(QWidget* control) {
-    Unregister();
-    control = DropReceiver(control);
-    FControl = control;
-    control->setAcceptDrops(true);
-    control->installEventFilter(this);
-}
-
-void TDropDummy::Unregister() {
-    if (!FControl) return;
-    FControl->removeEventFilter(this);
-    FControl->setAcceptDrops(false);
-    FControl = nullptr;
-}
-
 bool TDropDummy::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == FControl &&
+    if (watched == Control() &&
         (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop)) {
         static_cast<QDropEvent*>(event)->ignore();
         return true;

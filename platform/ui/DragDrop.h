@@ -25,17 +25,28 @@ enum TDragType : unsigned { dtCopy = 1u << 0, dtMove = 1u << 1, dtLink = 1u << 2
 using TDragTypes = unsigned;
 enum TDragResult { drNone, drCopy, drMove, drLink };
 
-class TDropFileTarget : public QObject {
+// What both targets have: the control whose drags they answer.
+class TDropTarget : public QObject {
 public:
-    explicit TDropFileTarget(TDragTypes dragTypes, QObject* owner = nullptr);
-    ~TDropFileTarget() override;
+    ~TDropTarget() override;
 
-    // Accepts drops on the control (a scroll area's viewport) until
+    // Answers the drags on the control (a scroll area's viewport) until
     // Unregister or the control's end.
     void Register(QWidget* control);
     void Unregister();
     bool Registered() const { return FControl != nullptr; }
     QWidget* Control() const { return FControl; }  // the widget that gets the drags
+
+protected:
+    explicit TDropTarget(QObject* owner) : QObject(owner) {}
+
+private:
+    QPointer<QWidget> FControl;
+};
+
+class TDropFileTarget : public TDropTarget {
+public:
+    explicit TDropFileTarget(TDragTypes dragTypes, QObject* owner = nullptr);
 
     TDragTypes DragTypes;
     // The dropped local files, valid in OnDrop.
@@ -52,24 +63,16 @@ protected:
 private:
     Qt::DropActions Allowed() const;
     bool Accept(QDropEvent& event) const;
-    QPointer<QWidget> FControl;
 };
 
 // The window's own target: takes nothing, so a drag over the window shows
 // that it cannot be dropped there.
-class TDropDummy : public QObject {
+class TDropDummy : public TDropTarget {
 public:
-    explicit TDropDummy(QObject* owner = nullptr) : QObject(owner) {}
-    ~TDropDummy() override;
-    void Register(QWidget* control);
-    void Unregister();
-    bool Registered() const { return FControl != nullptr; }
+    explicit TDropDummy(QObject* owner = nullptr) : TDropTarget(owner) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    QPointer<QWidget> FControl;
 };
 
 // What every drag source has: its drag types, image and hot spot.

@@ -26,7 +26,7 @@ bool TFontDialog::Execute(QWidget* parent) {
 
 bool TColorDialog::Execute(QWidget* parent) {
     if (ColorAnswer) return ColorAnswer(Color);
-    const QColor chosen = QColorDialog::getColor(ToQColor(ColorToRGB(Color)), parent, QStringLiteral("Farbe"));
+    const QColor chosen = QColorDialog::getColor(ToQColor(Color), parent, QStringLiteral("Farbe"));
     if (!chosen.isValid()) return false;
     Color = FromQColor(chosen);
     return true;

@@ -52,7 +52,7 @@ QImage Background() {
     return img;
 }
 
-// A browser window with a page at (x, y), w wide, h high.
+// A browser window filling r.
 void Browser(QPainter& p, QRectF r) {
     p.setPen(QPen(QColor(20, 30, 60), 1.2));
     p.setBrush(QColor(236, 238, 244));
