@@ -1,3 +1,5 @@
+// The main window's calls into the dialogs, assistants and components of
+// other units: what each is handed of the window's list and document.
 #include "editor/ConfigLinks.h"
 
 #include "core/Tools.h"
