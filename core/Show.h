@@ -6,6 +6,11 @@
 // derived window's FormCreate runs (the player reads its settings before the
 // screen bitmap is made). The window borrows a document handed to StartShow
 // and owns one it loads itself (LoadAndStart, or StartShow with ownership).
+//
+// TShowForm is written in three files: Show.cpp (components, commands, keys,
+// the timer and the music), ShowPicture.cpp (loading, laying out and
+// bringing one picture to the screen), ShowScreen.cpp (full screen or the
+// window, with or without a window manager).
 #include <QImage>
 #include <QPointer>
 #include <QString>

@@ -3,6 +3,17 @@
 // line, the per-picture settings, the preview, the document commands and the
 // entries to the dialogs and assistants.
 //
+// The class TQxForm is written in several files:
+// - Config.cpp: the components, the picture list and the per-picture settings;
+// - ConfigAdd.cpp: adding pictures, dropped files and putting the list in order;
+// - ConfigCommands.cpp: the commands on the whole document, the show and the
+//   menu entries to the dialogs;
+// - ConfigLifecycle.cpp: set-up, first activation, hints, closing;
+// - ConfigPreview.cpp: the preview, the pipette, the full-size view and the
+//   drag out of the preview;
+// - ConfigLinks.cpp (no member of the class): the calls into the dialogs and
+//   assistants of other units.
+//
 // Selection terms every command uses:
 // - current line: ItemIndex; in the multiple-selection mode the line with
 //   the focus mark (a non-empty list always has one), in sort mode the

@@ -1,3 +1,5 @@
+// The main window's calls into the dialogs, assistants and components of
+// other units: what each is handed of the window's list and document.
 #include "editor/ConfigLinks.h"
 
 #include "core/Tools.h"
@@ -13,26 +15,9 @@
 
 namespace ConfigLinks {
 
-void ShowShowOptions(TQxForm& form) {
-    std::unique_ptr<TZelOptionsDlg> own;
-    TZelOptionsDlg* dialog = ::ZelOptionsDlg;
-    if (!dialog) {
-        own = MakeForm<TZelOptionsDlg>();
-        dialog = own.get();
-    }
-    dialog->Execute(*form.FShow);
-}
+void ShowShowOptions(TQxForm& form) { ::ZelOptionsDlg->Execute(*form.FShow); }
 
-void ShowProgramOptions(TQxForm& form) {
-    std::unique_ptr<TOptionsDlg> own;
-    TOptionsDlg* dialog = ::OptionsDlg;
-    if (!dialog) {
-        own = MakeForm<TOptionsDlg>();
-        dialog = own.get();
-        dialog->LogoAnimation = [&form](bool) { form.UpdateLogoAnimation(); };
-    }
-    form.RunModal(*dialog);
-}
+void ShowProgramOptions(TQxForm& form) { form.RunModal(*::OptionsDlg); }
 
 void ShowCDAssistent(TQxForm& form) {
     // The assistant reads the window's lines; its delete mode removes some.
@@ -51,14 +36,8 @@ void ShowCDAssistent(TQxForm& form) {
     private:
         TQxForm& F;
     } pictures(form);
-    std::unique_ptr<TCreateDirDlg> own;
-    TCreateDirDlg* createDir = form.CreateDirDlg;
-    if (!createDir) {
-        own = MakeForm<TCreateDirDlg>();
-        createDir = own.get();
-    }
     {
-        auto dialog = MakeForm<TCDAssistentDlg>(pictures, *createDir);
+        auto dialog = MakeForm<TCDAssistentDlg>(pictures, *form.CreateDirDlg);
         form.RunModal(*dialog);
     }
     // Lines may be gone: a non-empty list keeps a current line.

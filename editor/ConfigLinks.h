@@ -1,6 +1,7 @@
 #pragma once
 // Where the main window reaches the dialogs, assistants and components of
-// other units: one call each.
+// other units: one call each. The long-lived dialogs are those made at start
+// (TEditorWindows); they exist while the main window does.
 class TPicInfoObject;
 class TQxForm;
 

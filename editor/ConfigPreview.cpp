@@ -179,15 +179,10 @@ void TQxForm::PickBackgroundColor(int X, int Y) {
 void TQxForm::ShowFullSize() {
     const TPicInfoObject* record = Record(SingleSelectionLine());
     if (!record) return;
-    std::unique_ptr<TPreviewForm> own;
-    TPreviewForm* view = ::PreviewForm;
-    if (!view) {
-        own = MakeForm<TPreviewForm>();
-        view = own.get();
-    }
-    LoadPictureIntoImage(record->FileName, FShowFileName, *view->Image1);
-    view->PictureLoaded();
-    RunModal(*view);
+    TPreviewForm& view = *::PreviewForm;
+    LoadPictureIntoImage(record->FileName, FShowFileName, *view.Image1);
+    view.PictureLoaded();
+    RunModal(view);
 }
 
 void TQxForm::PrepareDragImage(TDropSource& Source) {

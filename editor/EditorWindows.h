@@ -53,6 +53,7 @@ public:
 
     // The window whose closing ends the program.
     QWidget* MainForm() const { return FQxForm.data(); }
+    TQxForm* QxForm() const { return FQxForm.data(); }
 
 private:
     QPointer<TQxForm> FQxForm;

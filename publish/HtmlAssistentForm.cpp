@@ -1,3 +1,5 @@
+// The web-album wizard THTMLAssistent: its pages, their controls bound to
+// the settings, the preset files and the start of a run.
 #include "publish/HtmlAssistentForm.h"
 
 #include <QDir>

@@ -4,6 +4,9 @@
 // thumbnail, link-format, compression and text dialogs, and the run that
 // writes the album, for which the wizard is the view.
 //
+// Files: THTMLAssistent is all in HtmlAssistentForm.cpp; the settings it
+// edits are HtmlAssistentUnit (TMyHTMLPreset), the run is HtmlAssistentRun.
+//
 // Every control writes its setting as soon as it changes; the Fill
 // operations copy the settings into the controls. Check-box handlers hang on
 // toggled (a programmatic change runs them, a set to the same state does

@@ -3,6 +3,10 @@
 // table, one page per picture with navigation links, and the pictures,
 // copied or converted to JPEG. It takes copies of what it publishes and
 // talks to its window through a view, so it runs without one.
+//
+// Files: TWebAlbumGenerator's pages and folders are in HtmlAssistentRun.cpp,
+// its per-picture conversion (thumbnail, copy or JPEG, links) in
+// HtmlAssistentConvert.cpp.
 #include <QSet>
 #include <QString>
 #include <QStringList>

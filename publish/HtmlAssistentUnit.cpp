@@ -1,3 +1,5 @@
+// The web-album settings TMyHTMLPreset: defaults, their chunk in the preset
+// file, and the checks of the names they hold.
 #include "publish/HtmlAssistentUnit.h"
 
 #include <QDir>

@@ -35,14 +35,14 @@ private:
     int FAnswer;
 };
 
-// The public sample pictures (../shared/testdata, see its README). A test
-// that needs one fails with a clear message when it is not there, so that no
-// test passes over samples it never saw.
+// The public sample pictures carried in tests/data/samples (see its README).
+// A test that needs one fails with a clear message when it is not there, so
+// that no test passes over samples it never saw.
 inline QString TestDataPath(const QString& relative) {
     const QString path = QStringLiteral(LUMIVEX_TESTDATA "/") + relative;
     if (!QFileInfo::exists(path))
         ADD_FAILURE() << "sample missing: " << path.toStdString()
-                      << " (the public sample pictures belong in ../shared/testdata, see its README)";
+                      << " (the public sample pictures belong in tests/data/samples, see its README)";
     return path;
 }
 // The sample files below folder ("" for all) that match the name filters, in
@@ -55,7 +55,7 @@ inline QStringList TestDataFiles(const QString& folder, const QStringList& nameF
     if (files.isEmpty())
         ADD_FAILURE() << "no sample files " << nameFilters.join(u' ').toStdString() << " in "
                       << QDir::cleanPath(QStringLiteral(LUMIVEX_TESTDATA "/") + folder).toStdString()
-                      << " (the public sample pictures belong in ../shared/testdata, see its README)";
+                      << " (the public sample pictures belong in tests/data/samples, see its README)";
     return files;
 }
 inline QString FixturePath(const QString& relative) { return QStringLiteral(LUMIVEX_FIXTURES "/") + relative; }

@@ -1,10 +1,13 @@
 #pragma once
 // Checks of what a user sees on a form laid out by hand: no control sticks
-// out of its parent, and no caption is cut at the form's fonts.
+// out of its parent, no caption is cut at the form's fonts, and no control
+// covers another unless it was designed to.
 #include <QAbstractButton>
 #include <QLabel>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QToolButton>
 #include <QWidget>
 
 #include "core/ScrollLabel.h"
@@ -45,10 +48,32 @@ inline std::string CutCaptions(const QWidget& form) {
     }
     for (const QAbstractButton* button : form.findChildren<QAbstractButton*>()) {
         if (!button->isVisibleTo(&form) || button->text().isEmpty()) continue;
+        // A tool button with an icon shows no caption unless told to.
+        if (const auto* tool = qobject_cast<const QToolButton*>(button);
+            tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !tool->icon().isNull())
+            continue;
         const QString shown = QString(button->text()).remove(QLatin1Char('&'));
         const int room = button->width() - (button->icon().isNull() ? 0 : button->iconSize().width() + 4) - 8;
         if (button->fontMetrics().horizontalAdvance(shown) > room)
             cut << button->objectName() + QStringLiteral(": ") + button->text();
     }
     return cut.join(QStringLiteral("; ")).toStdString();
+}
+
+// The designed controls shown over one another, as "first/second" by name
+// in the order of their parent's children; empty when none is.
+inline std::string OverlappingControls(const QWidget& form) {
+    QStringList overlaps;
+    for (const QWidget* parent : form.findChildren<QWidget*>()) {
+        QList<const QWidget*> shown;
+        for (const QObject* child : parent->children())
+            if (const auto* w = qobject_cast<const QWidget*>(child);
+                w && !w->isWindow() && !w->objectName().isEmpty() && w->isVisibleTo(&form))
+                shown << w;
+        for (qsizetype i = 0; i < shown.size(); ++i)
+            for (qsizetype j = i + 1; j < shown.size(); ++j)
+                if (shown[i]->geometry().intersects(shown[j]->geometry()))
+                    overlaps << shown[i]->objectName() + QLatin1Char('/') + shown[j]->objectName();
+    }
+    return overlaps.join(QStringLiteral("; ")).toStdString();
 }

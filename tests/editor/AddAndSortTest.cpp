@@ -153,7 +153,7 @@ TEST_F(WindowFixture, SortModeDragsMoveTheLineAndLeaveNoMark) {
     EXPECT_FALSE(form->PicListBox->MultiSelect());
     form->resize(form->size());
     form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
     TSymbolCheckListBox* list = form->PicListBox;
     const auto at = [list](int line) { return QPoint(60, list->ItemRect(line).center().y()); };
     struct Case {
@@ -222,7 +222,7 @@ TEST_F(WindowFixture, TheTimerScrollsAFocusedListOnly) {
     // After the logo of the first activation the window takes the focus back.
     QTRY_VERIFY(form->FirstActivationDone());
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     TSymbolCheckListBox* list = form->PicListBox;
     list->SetTopIndex(20);
     const QPoint top = list->viewport()->mapToGlobal(QPoint(30, 3));

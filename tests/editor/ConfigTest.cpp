@@ -252,7 +252,7 @@ TEST_F(WindowFixture, CtrlAInTheCommentSelectsItsTextNotThePictures) {
     Pictures(3);
     Select({0});
     form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
     EXPECT_EQ(form->focusWidget(), form->PicListBox);
     QTest::keyClicks(form->CommentsMemo, QStringLiteral("Text"));
     form->CommentsMemo->setFocus();

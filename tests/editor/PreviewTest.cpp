@@ -117,8 +117,8 @@ TEST_F(PreviewFixture, ShiftPicksTheColourUnderThePointerAndOpensNoView) {
 }
 
 TEST_F(PreviewFixture, AClickOpensTheFullSizeViewFittedToThePicture) {
-    TPreviewForm view;
-    view.Create();
+    ASSERT_NE(::PreviewForm, nullptr);
+    TPreviewForm& view = *::PreviewForm;  // the one made at start
     Add({Picture("mittel.png", QSize(200, 100), Qt::blue)});
     Select({0});
     QSize client, maximum;

@@ -1,6 +1,6 @@
 #pragma once
-// A main window made for one test, with recorded message boxes and answered
-// file dialogs.
+// The editor's windows made for one test as the program makes them, with
+// recorded message boxes and answered file dialogs.
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -8,18 +8,22 @@
 #include "core/Setup.h"
 #include "core/Tools.h"
 #include "editor/Config.h"
+#include "editor/EditorWindows.h"
 
 class WindowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         InitPictureLoading();
         ResetSettings();
-        form = MakeForm<TQxForm>();
+        windows = std::make_unique<TEditorWindows>(QString());
+        form = windows->QxForm();
+        ASSERT_NE(form, nullptr);
         LogoPause = 1;  // the logo of a shown window closes at once
         form->DidYouKnow.ShowTip = false;
     }
     void TearDown() override {
-        form.reset();
+        windows.reset();
+        form = nullptr;
         TOpenDialog::SetAnswerForTesting({});
         TQxForm::SetModalRunnerForTesting({});
         TQxForm::SetUrlOpenerForTesting({});
@@ -72,5 +76,6 @@ protected:
 
     QTemporaryDir dir;
     MessageRecorder boxes{mrYes};
-    std::unique_ptr<TQxForm> form;
+    std::unique_ptr<TEditorWindows> windows;
+    TQxForm* form = nullptr;  // the main window, owned by windows
 };

@@ -52,24 +52,6 @@ QStringList Items(const QListWidget* list) {
     return items;
 }
 
-// The designed controls shown over one another, by name; empty when none
-// is.
-std::string OverlappingControls(const QWidget& form) {
-    QStringList overlaps;
-    for (const QWidget* parent : form.findChildren<QWidget*>()) {
-        QList<const QWidget*> shown;
-        for (const QObject* child : parent->children())
-            if (const auto* w = qobject_cast<const QWidget*>(child);
-                w && !w->isWindow() && !w->objectName().isEmpty() && w->isVisibleTo(&form))
-                shown << w;
-        for (qsizetype i = 0; i < shown.size(); ++i)
-            for (qsizetype j = i + 1; j < shown.size(); ++j)
-                if (shown[i]->geometry().intersects(shown[j]->geometry()))
-                    overlaps << shown[i]->objectName() + QLatin1Char('/') + shown[j]->objectName();
-    }
-    return overlaps.join(QStringLiteral("; ")).toStdString();
-}
-
 class Wizard : public ::testing::Test {
 protected:
     void SetUp() override {
