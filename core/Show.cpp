@@ -268,8 +268,6 @@ void TShowForm::OpenShow(const QString& FileName) {
 
 bool TShowForm::Running() const { return !ShowStartBtn->isEnabled() && ShowPauseBtn->isEnabled(); }
 
-bool TShowForm::MusicOffByUser() const { return FMusic->OffByUser(); }
-
 qreal TShowForm::PixelRatio() const { return ZelImage->devicePixelRatioF(); }
 
 // --- The slide timer --------------------------------------------------------
@@ -397,8 +395,6 @@ void TShowForm::ShowCommentsBtnClick() {
 }
 
 void TShowForm::EnableMusicButtonClick() { FMusic->Toggle(); }
-
-void TShowForm::MediaPlayerNotify() { FMusic->Notify(); }
 
 void TShowForm::FormKeyUp(int& Key, Qt::KeyboardModifiers) {
     switch (Key) {

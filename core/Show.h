@@ -112,12 +112,10 @@ public:
     virtual void ExitBtnClick();
     void ZelImageMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void ZelImagePaint(QPainter& painter, const QRect& dirty);
-    void MediaPlayerNotify();
 
     // State, for the pause dialog, the player and tests.
     bool Running() const;
     bool FullScreen() const;
-    bool MusicOffByUser() const;
     TSmoothBitmap* ScreenBitmap() const { return FScreenBitmap.get(); }
     const QImage& FrontBuffer() const { return FFrontBuffer; }
     // Device pixels per logical pixel of the picture area.

@@ -338,8 +338,6 @@ QImage SmoothScaling::ScaleReference(const TBitmap& source, int width, int heigh
     return Scale(source, width, height, Unit::Scalar);
 }
 
-bool SmoothScaling::Vectorised() { return BestUnit() != Unit::Scalar; }
-
 // ---------------------------------------------------------------- TSmoothBitmap
 
 TSmoothBitmap::TSmoothBitmap() = default;
