@@ -78,7 +78,6 @@ void TAboutBoxBase::LoadPictureAndVersion(TImage& picture, QLabel& version) {
 void TAboutBoxBase::ShowAsLogo(const TImage& picture) {
     const std::unique_ptr<TBitmap> bitmap = PictureToBitmap(picture.Picture());
     auto logo = MakeForm<TLogoForm>();
-    ::LogoForm = logo.get();
     logo->LogoTimer->SetEnabled(false);
     logo->SetPopupParent(this);
     logo->ShowLogo(*bitmap);

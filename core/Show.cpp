@@ -143,7 +143,6 @@ void TShowForm::SetupToolButtons() {
 void TShowForm::FormCreate() {
     FShow = nullptr;
     FOwnedShow.reset();
-    CommentsBoxForm = nullptr;
     FScreenBitmap = std::make_unique<TSmoothBitmap>();
     FScreenBitmap->SetPixelFormat(pf24bit);
     FScreenBitmap->Smooth = SmoothScale;
@@ -463,7 +462,6 @@ void TShowForm::OpenCommentsBox() {
         old->Release();
     }
     TCommentsBoxForm* box = CreateForm<TCommentsBoxForm>(*this);
-    CommentsBoxForm = box;
     const TPicInfoObject* current = FShow ? FShow->CurrentPicture() : nullptr;
     if (current) box->SetComment(current->Comment);
     box->Show();

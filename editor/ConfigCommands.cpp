@@ -191,14 +191,10 @@ void TQxForm::StartLumivexClick() {
             show.Clear();
             speed.reset();
             window.reset();
-            ::SpeedChgForm = nullptr;
-            ::ShowForm = nullptr;
         }
     } run{*FShow, nullptr, nullptr};
     run.window = MakeForm<TShowForm>();
-    ::ShowForm = run.window.get();
     run.speed = MakeForm<TSpeedChgForm>();
-    ::SpeedChgForm = run.speed.get();
     run.window->StartShow(FShow.get(), true);
     RunModal(*run.window);
 }

@@ -95,11 +95,7 @@ void TQxForm::FormActivate() {
     {
         auto about = MakeForm<TAboutForm>();
         auto logo = MakeForm<TLogoForm>();
-        ::LogoForm = logo.get();
         const std::unique_ptr<TBitmap> picture = PictureToBitmap(about->AboutImage->Picture());
-        struct TGone {
-            ~TGone() { ::LogoForm = nullptr; }
-        } gone;
         logo->ShowLogo(*picture);
     }
     // The logo had the focus; the window takes it back for the list.

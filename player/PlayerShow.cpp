@@ -80,23 +80,19 @@ int RunPlayer(const QStringList& arguments) {
     const bool quitOnLast = QApplication::quitOnLastWindowClosed();
     QApplication::setQuitOnLastWindowClosed(false);
     auto show = MakeForm<TPlayerShowForm>();
-    ::ShowForm = show.get();
     Application::SetMainForm(show.get());
 
     if (LogoPause != 0) {
         auto logo = MakeForm<TLogoForm>();
-        ::LogoForm = logo.get();
         std::unique_ptr<TBitmap> picture;
         {
             auto about = MakeForm<TPlayerAboutForm>();
             picture = PictureToBitmap(about->AboutImage->Picture());
         }
         logo->ShowLogo(*picture);
-        ::LogoForm = nullptr;
     }
 
     auto speed = MakeForm<TSpeedChgForm>();
-    ::SpeedChgForm = speed.get();
 
     show->StartShow(std::make_unique<TLumivex>(), false);
     show->LoadAndStart(PlayFileName);
@@ -104,8 +100,6 @@ int RunPlayer(const QStringList& arguments) {
     // then the loop does not run.
     Application::Run(show.get());
 
-    ::SpeedChgForm = nullptr;
-    ::ShowForm = nullptr;
     Application::SetMainForm(nullptr);
     QApplication::setQuitOnLastWindowClosed(quitOnLast);
     return 0;
