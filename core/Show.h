@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 #include "platform/system/Timer.h"
@@ -54,13 +53,6 @@ TPictureLayout ComputePictureLayout(const TPictureLayoutInput& in);
 // window moves left and up (never past the area's left or top edge) and
 // shrinks only where the area is smaller than the window.
 QRect FitWindowIntoArea(const QRect& designed, const QRect& available);
-
-// Whether a window manager runs: on X11, whether the root window names a
-// live _NET_SUPPORTING_WM_CHECK window. Without one nobody grants the full
-// screen, so the show window takes it itself. Other platforms answer yes.
-bool WindowManagerRuns();
-// Tests answer the question themselves; an empty function asks the system.
-void SetWindowManagerProbeForTesting(std::function<bool()> probe);
 
 // The presentation window. The components of its form description are
 // members under their own names (ZelScrollBox, ZelImage, the tool buttons).
