@@ -11,6 +11,7 @@
 #include "core/Tools.h"
 #include "editor/ConfigLinks.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/system/Logging.h"
 #include "platform/system/Registry.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Help.h"
@@ -22,7 +23,9 @@ template <class Fn>
 void Isolated(Fn&& fn) noexcept {
     try {
         std::forward<Fn>(fn)();
-    } catch (...) {}
+    } catch (...) {
+        LogCurrentException(lcEditor, QStringLiteral("Ein Schritt beim Schließen ist fehlgeschlagen"));
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/devices/MediaPlayer.h"
 #include "platform/system/Application.h"
 #include "platform/system/Exceptions.h"
+#include "platform/system/Logging.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/MainForm.h"
@@ -45,8 +46,9 @@ void TPlayerShowForm::ExitBtnClick() {
             MediaPlayer->Close();
             MediaPlayer->SetFileName(QString());
         }
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
         // no music was playing
+        qCDebug(lcPlayer, "Musik nicht beendet: %s", e.what());
     }
     ZelTimer.SetEnabled(false);
     const QString path = ChooseShowFile(this);
