@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <cstring>
+#include <mutex>
 
 class LogRecorder {
 public:
@@ -26,9 +27,11 @@ public:
 private:
     static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
         LogRecorder* self = Current;
-        if (self && type == QtWarningMsg && context.category && std::strcmp(context.category, self->FCategory) == 0)
+        if (self && type == QtWarningMsg && context.category && std::strcmp(context.category, self->FCategory) == 0) {
+            // Qt's own threads may log at the same time.
+            const std::lock_guard<std::mutex> lock(self->FMutex);
             self->Warnings << message;
-        else if (self && self->FPrevious)
+        } else if (self && self->FPrevious)
             self->FPrevious(type, context, message);
     }
 
@@ -36,4 +39,5 @@ private:
     const char* FCategory;
     LogRecorder* FOuter = nullptr;
     QtMessageHandler FPrevious = nullptr;
+    std::mutex FMutex;
 };
