@@ -13,8 +13,6 @@
 #include <algorithm>
 #include <memory>
 
-TAboutForm* AboutForm = nullptr;
-
 const QString TAboutBoxBase::VersionText =
     QStringLiteral("Version %1%2").arg(QStringLiteral("2.0"), QStringLiteral("15"));
 const QString TAboutBoxBase::HomePage = QStringLiteral("https://www.example.org/");
@@ -80,7 +78,6 @@ void TAboutBoxBase::LoadPictureAndVersion(TImage& picture, QLabel& version) {
 void TAboutBoxBase::ShowAsLogo(const TImage& picture) {
     const std::unique_ptr<TBitmap> bitmap = PictureToBitmap(picture.Picture());
     auto logo = MakeForm<TLogoForm>();
-    ::LogoForm = logo.get();
     logo->LogoTimer->SetEnabled(false);
     logo->SetPopupParent(this);
     logo->ShowLogo(*bitmap);
@@ -101,8 +98,4 @@ TAboutForm::TAboutForm() : TAboutBox(ThanksText) {
     URL1->adjustSize();
     FitCaptions({Label1, Label3, Label6, Label7, Label2});
     StartThanksAfter(*Label3, *ScrollLabel);
-}
-
-TAboutForm::~TAboutForm() {
-    if (::AboutForm == this) ::AboutForm = nullptr;
 }

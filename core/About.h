@@ -70,10 +70,6 @@ class TAboutForm : public TAboutBox<Ui::AboutForm> {
     Q_OBJECT
 public:
     TAboutForm();
-    ~TAboutForm() override;
 
     static const QString ThanksText;  // the scrolling line, 62 blanks first
 };
-
-// The about box while one exists, else nullptr.
-extern TAboutForm* AboutForm;

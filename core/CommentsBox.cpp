@@ -33,6 +33,7 @@ TCommentsBoxForm::TCommentsBoxForm(TShowForm& show)
     // minimise and maximise boxes.
     setFont(DefaultFormFont());
     setupUi(this);
+    ::CommentsBoxForm = this;
     setFixedSize(size());
     SetPopupParent(&show);
     connect(Font1, &QAction::triggered, this, Handler([this] { Font1Click(); }));

@@ -15,6 +15,7 @@ TLogoForm* LogoForm = nullptr;
 TLogoForm::TLogoForm() : TForm(Qt::Dialog | Qt::FramelessWindowHint), LogoTimer(std::make_unique<TTimer>()) {
     setFont(DefaultFormFont());
     setupUi(this);
+    ::LogoForm = this;
     SetFormStyle(fsStayOnTop);
     SetPosition(poScreenCenter);
     LogoImage->SetStretch(true);

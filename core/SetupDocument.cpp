@@ -10,6 +10,7 @@
 #include "core/QyFile.h"
 #include "core/Utf8Chunk.h"
 #include "platform/system/Codec1252.h"
+#include "platform/system/Logging.h"
 #include "platform/system/StoredPath.h"
 #include "platform/ui/Dialogs.h"
 
@@ -232,6 +233,7 @@ bool TLumivex::SaveToFile(const QString& fileName) {
         file.close();
         return true;
     } catch (const std::exception&) {
+        LogCurrentException(lcCore, QStringLiteral("Datei %1 nicht gespeichert").arg(fileName));
         ShowMessage(Quoted("Fehler beim Speichern der Datei \"%1\"", fileName));
         return false;
     }
@@ -362,6 +364,7 @@ bool TLumivex::LoadFromFile(const QString& fileName) {
         UseBlendings = true;
         return LoadOldFormat(fileName);
     } catch (const std::exception&) {
+        LogCurrentException(lcCore, QStringLiteral("Datei %1 nicht geladen").arg(fileName));
         SetRandomOrder(RandomOrder);
         ShowMessage(Quoted("Fehler beim Laden der Datei \"%1\".", fileName));
         return false;

@@ -143,7 +143,6 @@ void TShowForm::SetupToolButtons() {
 void TShowForm::FormCreate() {
     FShow = nullptr;
     FOwnedShow.reset();
-    CommentsBoxForm = nullptr;
     FScreenBitmap = std::make_unique<TSmoothBitmap>();
     FScreenBitmap->SetPixelFormat(pf24bit);
     FScreenBitmap->Smooth = SmoothScale;
@@ -267,8 +266,6 @@ void TShowForm::OpenShow(const QString& FileName) {
 }
 
 bool TShowForm::Running() const { return !ShowStartBtn->isEnabled() && ShowPauseBtn->isEnabled(); }
-
-bool TShowForm::MusicOffByUser() const { return FMusic->OffByUser(); }
 
 qreal TShowForm::PixelRatio() const { return ZelImage->devicePixelRatioF(); }
 
@@ -398,8 +395,6 @@ void TShowForm::ShowCommentsBtnClick() {
 
 void TShowForm::EnableMusicButtonClick() { FMusic->Toggle(); }
 
-void TShowForm::MediaPlayerNotify() { FMusic->Notify(); }
-
 void TShowForm::FormKeyUp(int& Key, Qt::KeyboardModifiers) {
     switch (Key) {
     case Qt::Key_Escape: ExitBtnClick(); break;
@@ -467,7 +462,6 @@ void TShowForm::OpenCommentsBox() {
         old->Release();
     }
     TCommentsBoxForm* box = CreateForm<TCommentsBoxForm>(*this);
-    CommentsBoxForm = box;
     const TPicInfoObject* current = FShow ? FShow->CurrentPicture() : nullptr;
     if (current) box->SetComment(current->Comment);
     box->Show();

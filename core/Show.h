@@ -60,13 +60,6 @@ TPictureLayout ComputePictureLayout(const TPictureLayoutInput& in);
 // shrinks only where the area is smaller than the window.
 QRect FitWindowIntoArea(const QRect& designed, const QRect& available);
 
-// Whether a window manager runs: on X11, whether the root window names a
-// live _NET_SUPPORTING_WM_CHECK window. Without one nobody grants the full
-// screen, so the show window takes it itself. Other platforms answer yes.
-bool WindowManagerRuns();
-// Tests answer the question themselves; an empty function asks the system.
-void SetWindowManagerProbeForTesting(std::function<bool()> probe);
-
 // The presentation window. The components of its form description are
 // members under their own names (ZelScrollBox, ZelImage, the tool buttons).
 class TShowForm : public TForm, public Ui::ShowForm {
@@ -117,12 +110,10 @@ public:
     virtual void ExitBtnClick();
     void ZelImageMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void ZelImagePaint(QPainter& painter, const QRect& dirty);
-    void MediaPlayerNotify();
 
     // State, for the pause dialog, the player and tests.
     bool Running() const;
     bool FullScreen() const;
-    bool MusicOffByUser() const;
     TSmoothBitmap* ScreenBitmap() const { return FScreenBitmap.get(); }
     const QImage& FrontBuffer() const { return FFrontBuffer; }
     // Device pixels per logical pixel of the picture area.

@@ -4,6 +4,7 @@
 
 #include "core/Tools.h"
 #include "platform/devices/MediaPlayer.h"
+#include "platform/system/Logging.h"
 
 TShowMusic::TShowMusic(TMediaPlayer& player) : FPlayer(player) {
     FPlayer.OnNotify = [this] { Notify(); };
@@ -38,6 +39,7 @@ bool TShowMusic::Start(bool playMusic, const QString& musicFileName, const QStri
         try {
             attempt(dtAutoSelect);
         } catch (...) {
+            LogCurrentException(lcCore, QStringLiteral("Musik %1 wird nicht gespielt").arg(located));
             Stop();
             return false;
         }
@@ -67,6 +69,7 @@ void TShowMusic::Notify() {
         if (FPlayer.Mode() == mpStopped && FAutoRewind && !FMusicOffByUser) FPlayer.Play();
     } catch (...) {
         // Music that fails to go on is left out.
+        LogCurrentException(lcCore, QStringLiteral("Musik nicht wieder von vorn gespielt"));
     }
 }
 
@@ -76,5 +79,7 @@ void TShowMusic::Stop() {
         if (FPlayer.Mode() != mpNotReady) FPlayer.Stop();
         FPlayer.Close();
         FPlayer.SetFileName(QString());
-    } catch (...) {}
+    } catch (...) {
+        LogCurrentException(lcCore, QStringLiteral("Musik nicht beendet"));
+    }
 }

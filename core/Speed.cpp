@@ -16,6 +16,7 @@ TSpeedChgForm* SpeedChgForm = nullptr;
 TSpeedChgForm::TSpeedChgForm() : TForm(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
     setFont(DefaultFormFont());
     setupUi(this);
+    ::SpeedChgForm = this;
     setFixedSize(size());
     SetFormStyle(fsStayOnTop);
     SetPosition(poScreenCenter);

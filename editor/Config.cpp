@@ -527,12 +527,6 @@ void TQxForm::ReverseCheckMarkClick() {
 
 // --- Mouse, keys and menus of the list ---------------------------------------------
 
-namespace {
-TQxForm::TPopupRunner gPopupRunner;
-}
-
-void TQxForm::SetPopupRunnerForTesting(TPopupRunner runner) { gPopupRunner = std::move(runner); }
-
 void TQxForm::PicListBoxDblClick() {
     for (int line : PicListBox->SelectedLines()) {
         const QString path = LocateFile(Record(line)->FileName, FShowFileName);
@@ -562,10 +556,7 @@ void TQxForm::PicListBoxMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers,
     } else if (Button == Qt::RightButton) {
         const QPoint global = PicListBox->viewport()->mapToGlobal(QPoint(X, Y));
         PicListBoxPopUpMenuPopup();
-        if (gPopupRunner)
-            gPopupRunner(*PicListBoxPopUpMenu, global);
-        else
-            PicListBoxPopUpMenu->exec(global);
+        PicListBoxPopUpMenu->exec(global);
     }
 }
 

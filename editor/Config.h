@@ -202,7 +202,6 @@ public:
     void AddPictureClick();
     // Adds the files in order, asking about duplicates and unknown types.
     void AddPictureFiles(const QStringList& Files);
-    bool IsPictureInList(const QString& Path) const;
     void DropFileTargetDrop(const TDropFileTarget& Target);
     void PicListBoxStartDrag();
     void PicListBoxDragOver(int X, int Y, bool& Accept);
@@ -241,9 +240,6 @@ public:
     // Opens a file:// URL in the desktop's program.
     using TUrlOpener = std::function<bool(const QUrl& url)>;
     static void SetUrlOpenerForTesting(TUrlOpener opener);
-    // Runs the list's popup menu at a screen position.
-    using TPopupRunner = std::function<void(QMenu& menu, const QPoint& globalPos)>;
-    static void SetPopupRunnerForTesting(TPopupRunner runner);
 
     // Where the auto-scroll reads the pointer, in screen coordinates.
     using TCursorPos = std::function<QPoint()>;

@@ -39,13 +39,6 @@ void TQxForm::AddPictureClick() {
     if (!PictureOpenDialog.Files.isEmpty()) AddPictureFiles(PictureOpenDialog.Files);
 }
 
-bool TQxForm::IsPictureInList(const QString& Path) const {
-    const QString wanted = Path.toUpper();
-    for (int i = 0, n = PicListBox->Count(); i < n; ++i)
-        if (Record(i)->FileName.toUpper() == wanted) return true;
-    return false;
-}
-
 void TQxForm::AddPictureFiles(const QStringList& Files) {
     struct TUpdating {
         TSymbolCheckListBox* list;

@@ -14,6 +14,7 @@
 #include "editor/ConfigLinks.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/system/Exceptions.h"
+#include "platform/system/Logging.h"
 #include "platform/system/StoredPath.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Help.h"
@@ -42,7 +43,8 @@ std::uint32_t ContainerType(const QString& path) {
     try {
         c_qyfile file(path, qmRead);
         return file.Header.FileType;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCDebug(lcEditor, "%s ist kein Container: %s", qUtf8Printable(path), e.what());
         return 0;
     }
 }
@@ -191,14 +193,10 @@ void TQxForm::StartLumivexClick() {
             show.Clear();
             speed.reset();
             window.reset();
-            ::SpeedChgForm = nullptr;
-            ::ShowForm = nullptr;
         }
     } run{*FShow, nullptr, nullptr};
     run.window = MakeForm<TShowForm>();
-    ::ShowForm = run.window.get();
     run.speed = MakeForm<TSpeedChgForm>();
-    ::SpeedChgForm = run.speed.get();
     run.window->StartShow(FShow.get(), true);
     RunModal(*run.window);
 }

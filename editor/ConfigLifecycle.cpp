@@ -11,6 +11,7 @@
 #include "core/Tools.h"
 #include "editor/ConfigLinks.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/system/Logging.h"
 #include "platform/system/Registry.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Help.h"
@@ -22,7 +23,9 @@ template <class Fn>
 void Isolated(Fn&& fn) noexcept {
     try {
         std::forward<Fn>(fn)();
-    } catch (...) {}
+    } catch (...) {
+        LogCurrentException(lcEditor, QStringLiteral("Ein Schritt beim Schließen ist fehlgeschlagen"));
+    }
 }
 
 }  // namespace
@@ -95,11 +98,7 @@ void TQxForm::FormActivate() {
     {
         auto about = MakeForm<TAboutForm>();
         auto logo = MakeForm<TLogoForm>();
-        ::LogoForm = logo.get();
         const std::unique_ptr<TBitmap> picture = PictureToBitmap(about->AboutImage->Picture());
-        struct TGone {
-            ~TGone() { ::LogoForm = nullptr; }
-        } gone;
         logo->ShowLogo(*picture);
     }
     // The logo had the focus; the window takes it back for the list.

@@ -22,12 +22,10 @@ int RunShow(const QString& FileName) {
         return 1;
     }
     auto show = MakeForm<TShowForm>();
-    ::ShowForm = show.get();
     Application::SetMainForm(show.get());
     // Created as the editor always has it, and never shown on this path.
     auto logo = MakeForm<TLogoForm>();
     auto speed = MakeForm<TSpeedChgForm>();
-    ::SpeedChgForm = speed.get();
 
     // A document that cannot be loaded has its message shown and closes the
     // window; the loop then does not run.
@@ -35,7 +33,6 @@ int RunShow(const QString& FileName) {
     const bool loaded = show->FShow != nullptr;
     Application::Run(show.get());
 
-    ::SpeedChgForm = nullptr;
     Application::SetMainForm(nullptr);
     return loaded ? 0 : 1;
 }

@@ -31,10 +31,8 @@ public:
         // The application's help: the pages in the program folder.
         THelpWindow::Install(Application::ProgramDir() + QStringLiteral("help/"));
         FOptionsDlg = MakeForm<TOptionsDlg>();
-        ::OptionsDlg = FOptionsDlg.get();
         FOptionsDlg->LogoAnimation = [main](bool) { main->UpdateLogoAnimation(); };
         FZelOptionsDlg = MakeForm<TZelOptionsDlg>();
-        ::ZelOptionsDlg = FZelOptionsDlg.get();
         FPreviewForm = MakeForm<TPreviewForm>();
         FCreateDirDlg = MakeForm<TCreateDirDlg>();
         main->CreateDirDlg = FCreateDirDlg.get();
@@ -45,8 +43,6 @@ public:
     ~TEditorWindows() {
         delete FQxForm.data();
         Help::SetViewer({});
-        ::OptionsDlg = nullptr;
-        ::ZelOptionsDlg = nullptr;
     }
     TEditorWindows(const TEditorWindows&) = delete;
     TEditorWindows& operator=(const TEditorWindows&) = delete;

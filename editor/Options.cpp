@@ -11,6 +11,7 @@ TOptionsDlg* OptionsDlg = nullptr;
 TOptionsDlg::TOptionsDlg() : TForm(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
     setFont(DefaultFormFont());
     setupUi(this);
+    ::OptionsDlg = this;
     setFixedSize(size());
     SetPosition(poScreenCenter);
     SetBorderIcons(biHelp);

@@ -242,10 +242,6 @@ TCheckListBoxDataWrapper& TSymbolCheckListBox::GetWrapper(int index) {
 
 void* TSymbolCheckListBox::GetItemData(int index) const { return GetWrapper(index).Data.get(); }
 
-void TSymbolCheckListBox::SetItemData(int index, std::shared_ptr<void> object) {
-    GetWrapper(index).Data = std::move(object);
-}
-
 TCheckBoxState TSymbolCheckListBox::GetState(int index) const { return GetWrapper(index).State; }
 
 void TSymbolCheckListBox::SetState(int index, TCheckBoxState state) {

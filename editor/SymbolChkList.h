@@ -74,7 +74,6 @@ public:
 
     // The line's object (nullptr when it has none).
     void* GetItemData(int index) const;
-    void SetItemData(int index, std::shared_ptr<void> object);
     template <class T>
     T* Object(int index) const {
         return static_cast<T*>(GetItemData(index));

@@ -12,6 +12,7 @@ TZelOptionsDlg* ZelOptionsDlg = nullptr;
 TZelOptionsDlg::TZelOptionsDlg() : TForm(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
     setFont(DefaultFormFont());
     setupUi(this);
+    ::ZelOptionsDlg = this;
     setFixedSize(size());
     SetPosition(poScreenCenter);
     SetBorderIcons(biHelp);

@@ -3,6 +3,7 @@
 #include "pictures/BitmapTools.h"
 #include "pictures/ElapsedTime.h"
 #include "platform/system/Exceptions.h"
+#include "platform/system/Logging.h"
 
 #include <algorithm>
 #include <chrono>
@@ -338,8 +339,6 @@ QImage SmoothScaling::ScaleReference(const TBitmap& source, int width, int heigh
     return Scale(source, width, height, Unit::Scalar);
 }
 
-bool SmoothScaling::Vectorised() { return BestUnit() != Unit::Scalar; }
-
 // ---------------------------------------------------------------- TSmoothBitmap
 
 TSmoothBitmap::TSmoothBitmap() = default;
@@ -376,6 +375,7 @@ void TSmoothBitmap::Draw(TCanvas& canvas, const QRect& rect) {
         scaleBuffer = SmoothScaling::Scale(*this, width, height);
         if (OnScaled) OnScaled(this, TimeDiffToStr(start, std::chrono::steady_clock::now()));
     } catch (...) {
+        LogCurrentException(lcPlatform, QStringLiteral("Kein glattes Skalieren auf %1 x %2").arg(width).arg(height));
         scaleBuffer = QImage();
     }
     if (scaleBuffer.isNull())

@@ -48,6 +48,4 @@ QImage Scale(const TBitmap& source, int width, int height);
 // An unavailable unit falls back to the scalar code.
 QImage Scale(const TBitmap& source, int width, int height, Unit unit);
 QImage ScaleReference(const TBitmap& source, int width, int height);
-// True when Scale runs on a vector unit.
-bool Vectorised();
 }  // namespace SmoothScaling

@@ -10,6 +10,7 @@
 #include "platform/devices/MediaPlayer.h"
 #include "platform/system/Application.h"
 #include "platform/system/Exceptions.h"
+#include "platform/system/Logging.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/MainForm.h"
@@ -45,8 +46,9 @@ void TPlayerShowForm::ExitBtnClick() {
             MediaPlayer->Close();
             MediaPlayer->SetFileName(QString());
         }
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
         // no music was playing
+        qCDebug(lcPlayer, "Musik nicht beendet: %s", e.what());
     }
     ZelTimer.SetEnabled(false);
     const QString path = ChooseShowFile(this);
@@ -80,23 +82,19 @@ int RunPlayer(const QStringList& arguments) {
     const bool quitOnLast = QApplication::quitOnLastWindowClosed();
     QApplication::setQuitOnLastWindowClosed(false);
     auto show = MakeForm<TPlayerShowForm>();
-    ::ShowForm = show.get();
     Application::SetMainForm(show.get());
 
     if (LogoPause != 0) {
         auto logo = MakeForm<TLogoForm>();
-        ::LogoForm = logo.get();
         std::unique_ptr<TBitmap> picture;
         {
             auto about = MakeForm<TPlayerAboutForm>();
             picture = PictureToBitmap(about->AboutImage->Picture());
         }
         logo->ShowLogo(*picture);
-        ::LogoForm = nullptr;
     }
 
     auto speed = MakeForm<TSpeedChgForm>();
-    ::SpeedChgForm = speed.get();
 
     show->StartShow(std::make_unique<TLumivex>(), false);
     show->LoadAndStart(PlayFileName);
@@ -104,8 +102,6 @@ int RunPlayer(const QStringList& arguments) {
     // then the loop does not run.
     Application::Run(show.get());
 
-    ::SpeedChgForm = nullptr;
-    ::ShowForm = nullptr;
     Application::SetMainForm(nullptr);
     QApplication::setQuitOnLastWindowClosed(quitOnLast);
     return 0;

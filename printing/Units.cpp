@@ -27,10 +27,7 @@ TResolution gCurrent = Make(StartResolution, StartResolution);
 
 int ResolutionX() { return gCurrent.X; }
 int ResolutionY() { return gCurrent.Y; }
-long double MMToPixelFactorX() { return gCurrent.MMToPixelX; }
-long double MMToPixelFactorY() { return gCurrent.MMToPixelY; }
 long double PixelToMMFactorX() { return gCurrent.PixelToMMX; }
-long double PixelToMMFactorY() { return gCurrent.PixelToMMY; }
 
 void SetResolution(int DpiX, int DpiY) {
     if (DpiX <= 0 || DpiY <= 0)

@@ -16,10 +16,7 @@ constexpr long double MMPerInchReciprocal = 0.039370078740157480314L;
 
 int ResolutionX();
 int ResolutionY();
-long double MMToPixelFactorX();
-long double MMToPixelFactorY();
 long double PixelToMMFactorX();
-long double PixelToMMFactorY();
 
 // Raises an error for a resolution of 0 or less, which would make the
 // factors infinite; the resolution then stays as it was.

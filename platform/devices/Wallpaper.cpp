@@ -2,6 +2,7 @@
 
 #include "platform/devices/DBusService.h"
 #include "platform/system/DesktopEntry.h"
+#include "platform/system/Logging.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>
@@ -20,7 +21,6 @@
 #include <QVariantMap>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace Wallpaper {
 namespace {
@@ -31,7 +31,7 @@ std::optional<QDBusConnection> gBus;
 
 QDBusConnection Bus() { return gBus ? *gBus : QDBusConnection::sessionBus(); }
 
-// What went wrong, for the one line on stderr.
+// What went wrong, for the log.
 struct TFailure {
     QString Reason;
 };
@@ -298,7 +298,7 @@ bool Set(const QString& path, bool persist, const QStringList& screens) {
         failure.Reason = QStringLiteral("keine Bilddatei: %1").arg(path);
     else
         ok = SetOnDesktop(path, screens, failure);
-    if (!ok) std::fprintf(stderr, "Lumivex: Das Hintergrundbild wurde nicht gesetzt: %s\n", qPrintable(failure.Reason));
+    if (!ok) qCWarning(lcPlatform, "Das Hintergrundbild wurde nicht gesetzt: %s", qUtf8Printable(failure.Reason));
     return ok;
 }
 

@@ -200,13 +200,6 @@ void TCanvas::ApplyPen(QPainter& p) const {
     p.setPen(pen);
 }
 
-void TCanvas::ApplyBrush(QPainter& p) const {
-    if (BrushStyle == bsClear)
-        p.setBrush(Qt::NoBrush);
-    else
-        p.setBrush(ToQColor(BrushColor));
-}
-
 void TCanvas::FillRect(const QRect& rect) {
     if (BrushStyle == bsClear || rect.isEmpty()) return;
     Painter().fillRect(rect, ToQColor(BrushColor));

@@ -100,7 +100,6 @@ public:
 
 private:
     void ApplyPen(QPainter& p) const;
-    void ApplyBrush(QPainter& p) const;
     TBitmap* FOwner = nullptr;
     QImage* FImage = nullptr;
     QPainter* FExternal = nullptr;

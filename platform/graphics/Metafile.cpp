@@ -5,6 +5,7 @@
 #include "platform/system/Codec1252.h"
 #include "platform/system/Exceptions.h"
 #include "platform/system/LittleEndian.h"
+#include "platform/system/Logging.h"
 
 #include <QFileInfo>
 #include <QIODevice>
@@ -605,8 +606,8 @@ QByteArray Convert(const std::function<bool(int)>& work, qint32& width, qint32& 
     QByteArray output;
     const TIsolatedOutcome outcome = RunIsolated(work, output);
     if (outcome == TIsolatedOutcome::NoProcess) throw EOutOfMemory();
-    if (outcome == TIsolatedOutcome::Crashed) qWarning("Metadatei: Konverter abgestürzt");
-    if (outcome == TIsolatedOutcome::TimedOut) qWarning("Metadatei: Konverter abgebrochen (Zeitlimit)");
+    if (outcome == TIsolatedOutcome::Crashed) qCWarning(lcPlatform, "Metadatei: Konverter abgestürzt");
+    if (outcome == TIsolatedOutcome::TimedOut) qCWarning(lcPlatform, "Metadatei: Konverter abgebrochen (Zeitlimit)");
     if (outcome != TIsolatedOutcome::Ok || output.size() <= 8) Invalid();
     std::memcpy(&width, output.constData(), sizeof width);
     std::memcpy(&height, output.constData() + 4, sizeof height);

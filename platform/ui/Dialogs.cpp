@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -50,13 +49,6 @@ MessageSink& Sink() {
     return sink;
 }
 
-QPointer<QWidget>& ParentOverride() {
-    static QPointer<QWidget> parent;
-    return parent;
-}
-
-bool HasParentOverride = false;
-
 QString KindCaption(TMsgDlgType type) {
     switch (type) {
     case mtWarning: return QStringLiteral("Warnung");
@@ -77,7 +69,6 @@ QString DisplayText(const QString& text) {
 }
 
 QWidget* BoxParent() {
-    if (HasParentOverride) return ParentOverride().data();
     if (QWidget* modal = QApplication::activeModalWidget()) return modal;
     if (QWidget* active = QApplication::activeWindow()) return active;
     return Application::MainForm();
@@ -239,8 +230,3 @@ namespace {
 // Wherever message boxes are linked in, the default error message is one.
 const bool ErrorsAsBoxes = (Application::SetErrorPresenter(&ShowErrorMessage), true);
 }  // namespace
-
-void SetMessageParentForTesting(QWidget* parent) {
-    ParentOverride() = parent;
-    HasParentOverride = parent != nullptr;
-}

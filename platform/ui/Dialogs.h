@@ -63,5 +63,3 @@ void ShowMessage(const QString& text);
 int MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext = 0);
 // The default error message: application title, error icon, OK.
 void ShowErrorMessage(const QString& text);
-// Parent for boxes: the active modal window or the main form.
-void SetMessageParentForTesting(QWidget* parent);

@@ -119,11 +119,9 @@ TEST_F(AboutFixture, ThanksScrollOnlyWhileOpenAndOKCloses) {
 
 TEST_F(AboutFixture, SelfOwnedBoxFreesItselfWhenClosed) {
     QPointer<TAboutForm> box = CreateForm<TAboutForm>();
-    AboutForm = box;
     RunModal(*box, [](TAboutForm& b) { b.BitBtn1->click(); });
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(box.isNull());
-    EXPECT_EQ(AboutForm, nullptr);
 }
 
 TEST_F(AboutFixture, PictureClickShowsTheLogoUntilClickedEvenAfterTheLogoPause) {

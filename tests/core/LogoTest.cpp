@@ -152,7 +152,7 @@ TEST(Logo, WithoutTimerOnlyAKeyOrAClickCloses) {
 
 TEST(Logo, FreesItselfWhenSelfOwnedAndClearsTheFormVariable) {
     QPointer<TLogoForm> logo = CreateForm<TLogoForm>();
-    LogoForm = logo;
+    EXPECT_EQ(LogoForm, logo.data());
     logo->LogoTimer->SetEnabled(false);
     QTimer::singleShot(0, logo, [&] { logo->LogoImageClick(); });
     logo->ShowLogo(Bitmap(10, 10));

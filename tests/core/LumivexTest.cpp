@@ -12,6 +12,7 @@
 #include <numeric>
 
 #include "DocumentBytes.h"
+#include "common/LogRecorder.h"
 #include "common/TestSupport.h"
 #include "core/QyFile.h"
 #include "core/Setup.h"
@@ -378,9 +379,15 @@ TEST_F(LumivexTest, SaveFailures) {
     // The rename over the old document fails: the old one stays whole.
     WriteBytes(Path(), "alter Inhalt");
     AtomicFile::SetRenameFailureForTesting(true);
+    LogRecorder log("lumivex.core");
     EXPECT_FALSE(doc.SaveToFile(Path()));
     AtomicFile::SetRenameFailureForTesting(false);
     EXPECT_EQ(Texts(), QStringList{"Fehler beim Speichern der Datei \"" + Path() + "\""});
+    // The box says what failed, the log why.
+    EXPECT_EQ(log.Warnings.join(u'\n').toStdString(),
+              ("Datei " + Path() + " nicht gespeichert: Bei der Arbeit mit der Datei \"" + Path() +
+               "\" trat folgender Fehler auf: Fehler beim Schreiben der Datei!")
+                  .toStdString());
     EXPECT_EQ(ReadBytes(Path()), "alter Inhalt");
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"show.lvx"});
 }

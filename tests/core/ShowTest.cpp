@@ -9,6 +9,7 @@
 #include "pictures/SmoothBmp.h"
 #include "platform/ui/Help.h"
 #include "platform/ui/PaintBox.h"
+#include "platform/ui/WindowManager.h"
 
 #include <gtest/gtest.h>
 

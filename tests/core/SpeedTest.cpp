@@ -33,7 +33,6 @@ protected:
         show = MakeForm<TShowForm>();
         show->StartShow(&doc, false);
         dialog = MakeForm<TSpeedChgForm>();
-        SpeedChgForm = dialog.get();
     }
     void TearDown() override {
         dialog.reset();

@@ -57,7 +57,6 @@ protected:
         ResetSettings();
         Help::ResetForTesting();
         dialog = MakeForm<TOptionsDlg>();
-        OptionsDlg = dialog.get();
         dialog->LogoAnimation = [this](bool on) { logo.push_back(on); };
     }
     void TearDown() override {

@@ -36,7 +36,6 @@ protected:
         }
         show.SetRandomOrder(false);
         dialog = MakeForm<TZelOptionsDlg>();
-        ZelOptionsDlg = dialog.get();
     }
     void TearDown() override {
         dialog.reset();

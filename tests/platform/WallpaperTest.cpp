@@ -1,5 +1,6 @@
 #include "platform/devices/Wallpaper.h"
 
+#include "common/LogRecorder.h"
 #include "common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,17 @@ TEST_F(FakeTools, PlasmaIsCalledWithThePathOrRefusesWhatItsScriptMisreads) {
     EXPECT_EQ(Calls().size(), 1);  // none of them reached the tool
     Tool("plasma-apply-wallpaperimage", "exit 1");
     EXPECT_FALSE(Wallpaper::Set(plain, true));
+}
+
+TEST_F(FakeTools, AFailingToolsExitCodeAndFirstErrorLineAreLogged) {
+    qputenv("XDG_CURRENT_DESKTOP", "KDE");
+    Tool("plasma-apply-wallpaperimage", "echo 'Keine Plasma-Sitzung' >&2; echo 'weitere Zeile' >&2; exit 3");
+    const QString plain = WriteFile(Dir, "Meer.bmp", "BM");
+    LogRecorder log("lumivex.platform");
+    EXPECT_FALSE(Wallpaper::Set(plain, true));
+    EXPECT_EQ(
+        log.Warnings.join(u'\n').toStdString(),
+        "Das Hintergrundbild wurde nicht gesetzt: plasma-apply-wallpaperimage endete mit 3: Keine Plasma-Sitzung");
 }
 
 TEST_F(FakeTools, XfceSetsEveryMonitorOrCreatesOnePerScreen) {
