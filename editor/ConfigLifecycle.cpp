@@ -140,14 +140,16 @@ void TQxForm::LoadProgramSettings() {
 }
 
 void TQxForm::SaveProgramSettings() {
+    // Each file is replaced once, whole: a close cut short leaves the old
+    // values or all the new ones, never a mixture.
     Isolated([this] {
         TRegistry reg;
         if (!reg.OpenKey(SettingsKey, true)) return;
         reg.WriteInteger(QStringLiteral("ShowTips"), DidYouKnow.ShowTip ? 1 : 0);
         reg.WriteInteger(QStringLiteral("TipNr"), DidYouKnow.StartTipNr);
+        SaveSettings(reg);
         reg.CloseKey();
     });
-    Isolated([] { SaveSettings(); });
     Isolated([] { RegisterFileTypes(); });
     Isolated([] { SavePlayerSettings(PlayerSettingsPathForWriting()); });
 }

@@ -4,6 +4,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include "WindowFixture.h"
 #include "core/Logo.h"
 #include "editor/FileTypes.h"
@@ -117,6 +120,49 @@ TEST_F(LifecycleFixture, YesRunsTheStepsInOrder) {
     EXPECT_TRUE(playerLater);
     EXPECT_TRUE(QFile::exists(PlayerFile()));
     EXPECT_TRUE(QFile::exists(dir.filePath("data/applications/lumivex.desktop")));
+}
+
+// Counts how often each file of the watched folders was replaced or written.
+class WriteCounter {
+public:
+    explicit WriteCounter(const QStringList& folders) : FFd(inotify_init1(IN_NONBLOCK)) {
+        for (const QString& f : folders)
+            EXPECT_GE(inotify_add_watch(FFd, QFile::encodeName(f).constData(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+    }
+    ~WriteCounter() { ::close(FFd); }
+    // The events so far, by file name.
+    QMap<QString, int> Writes() {
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (ssize_t n; (n = ::read(FFd, buffer, sizeof buffer)) > 0;)
+            for (char* p = buffer; p < buffer + n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(p);
+                if (e->len) ++FWrites[QFile::decodeName(e->name)];
+                p += sizeof(inotify_event) + e->len;
+            }
+        return FWrites;
+    }
+
+private:
+    int FFd;
+    QMap<QString, int> FWrites;
+};
+
+TEST_F(LifecycleFixture, TheCloseReplacesEachSettingsFileOnce) {
+    Store("LogoPause", 1);
+    WriteFile(dir, "prog/LumivexPlayer.ini", "[Player]\r\nLogoPause=7\r\n");
+    auto form = MakeForm<TQxForm>();
+    ConfirmExit = false;
+    ShowWindow(*form);
+    const QString store = QFileInfo(SettingsStore::FileForKey(SettingsKey)).fileName();
+    WriteCounter counter({SettingsStore::Folder(), dir.filePath("prog")});
+    form->Close();
+    ASSERT_FALSE(form->isVisible());
+    const QMap<QString, int> writes = counter.Writes();
+    EXPECT_EQ(writes.value(store), 1) << "settings store";
+    EXPECT_EQ(writes.value("LumivexPlayer.ini"), 1);
+    EXPECT_EQ(Stored("TipNr"), 0);
+    EXPECT_TRUE(Stored("StdShowCommentsBox").has_value());
+    EXPECT_TRUE(ReadFileBytes(PlayerFile()).contains("\r\nLogoPause=1\r\nSmoothScale=1\r\n"));
 }
 
 TEST_F(LifecycleFixture, AFailingAssociationStillWritesThePlayerFileAndCloses) {
