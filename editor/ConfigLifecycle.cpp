@@ -53,6 +53,10 @@ void TQxForm::FormCreate() {
     PictureOpenDialog.InitialDir = start;
     SaveDialog1.InitialDir = start;
 
+    // A control's hint shows in the status bar too, not only as its tool tip.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w->statusTip().isEmpty()) w->setStatusTip(w->toolTip());
+
     FShow = std::make_unique<TLumivex>();
     UpdatePictureControls();
     SetShowFileName(UntitledShowFileName);

@@ -7,11 +7,16 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <ostream>
+
 #include "WindowFixture.h"
 #include "core/Logo.h"
 #include "editor/FileTypes.h"
 #include "platform/system/Application.h"
 #include "platform/system/Registry.h"
+
+// Readable failures.
+static void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 
@@ -205,4 +210,25 @@ TEST_F(LifecycleFixture, TheStartDocumentOpensBeforeTheLogoShows) {
     QStatusTipEvent tip(QStringLiteral("Ein Hinweis"));
     QApplication::sendEvent(form->PicListBox, &tip);
     EXPECT_EQ(form->StatusBar1->currentMessage(), QStringLiteral("Ein Hinweis"));
+}
+
+TEST_F(LifecycleFixture, EveryHintOfTheWindowShowsInTheStatusBar) {
+    Store("LogoPause", 1);
+    auto form = MakeForm<TQxForm>();
+    ShowWindow(*form);
+    QStringList hovered;
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        if (w->toolTip().isEmpty() || !w->isVisible() || w == form->PicListBox) continue;
+        SCOPED_TRACE(w->objectName().toStdString());
+        form->StatusBar1->clearMessage();
+        // Over the widget's own part, from outside it, as the mouse comes.
+        const QPoint inside = w->mapTo(form.get(), QPoint(w->width() / 2, w->height() / 2));
+        QTest::mouseMove(form->windowHandle(), QPoint(0, form->height() - 1));
+        QTest::mouseMove(form->windowHandle(), inside);
+        if (QApplication::widgetAt(form->mapToGlobal(inside)) != w) continue;  // covered
+        EXPECT_EQ(form->StatusBar1->currentMessage(), w->toolTip());
+        hovered << w->objectName();
+    }
+    for (const char* name : {"PreviewImage", "LogoAnimate", "NewLumivexBtn", "WinBackGroundBtn"})
+        EXPECT_TRUE(hovered.contains(name)) << name << " not reached";
 }
