@@ -92,16 +92,22 @@ void LoadSettings() {
     reg.CloseKey();
 }
 
-bool SaveSettings() {
-    TRegistry reg;
-    if (!reg.OpenKey(SettingsKey, true)) return false;
+bool SaveSettings(TRegistry& reg) {
+    bool ok = true;
     for (const Setting& s : Settings) {
         const QString name = QString::fromLatin1(s.Name);
         if (bool* const* b = std::get_if<bool*>(&s.Value))
-            reg.WriteBool(name, **b);
+            ok = reg.WriteBool(name, **b) && ok;
         else
-            reg.WriteInteger(name, *std::get<int*>(s.Value));
+            ok = reg.WriteInteger(name, *std::get<int*>(s.Value)) && ok;
     }
+    return ok;
+}
+
+bool SaveSettings() {
+    TRegistry reg;
+    if (!reg.OpenKey(SettingsKey, true)) return false;
+    SaveSettings(reg);
     return reg.CloseKey();
 }
 
@@ -116,12 +122,17 @@ void ResetSettings() {
 }
 
 bool SavePlayerSettings(const QString& fileName) {
-    TIniFile ini(fileName);
-    return ini.WriteBool(PlayerSection, QStringLiteral("SmoothScale"), SmoothScale) &&
-           ini.WriteBool(PlayerSection, QStringLiteral("HideMouseCursor"), HideMouseCursor) &&
-           ini.WriteBool(PlayerSection, QStringLiteral("ShowErrorInShow"), ShowErrorInShow) &&
-           ini.WriteInteger(PlayerSection, QStringLiteral("LogoPause"), LogoPause) &&
-           ini.WriteBool(PlayerSection, QStringLiteral("ChooseNewLumivexAfterExit"), ChooseNewLumivexAfterExit);
+    const auto flag = [](bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); };
+    // One replacement of the file: a reader never sees some keys new and
+    // others old.
+    return TIniFile(fileName).WriteStrings(
+        PlayerSection, {
+                           {QStringLiteral("SmoothScale"), flag(SmoothScale)},
+                           {QStringLiteral("HideMouseCursor"), flag(HideMouseCursor)},
+                           {QStringLiteral("ShowErrorInShow"), flag(ShowErrorInShow)},
+                           {QStringLiteral("LogoPause"), QString::number(LogoPause)},
+                           {QStringLiteral("ChooseNewLumivexAfterExit"), flag(ChooseNewLumivexAfterExit)},
+                       });
 }
 
 void LoadPlayerSettings(const QString& fileName) {
@@ -134,16 +145,29 @@ void LoadPlayerSettings(const QString& fileName) {
         ini.ReadBool(PlayerSection, QStringLiteral("ChooseNewLumivexAfterExit"), ChooseNewLumivexAfterExit);
 }
 
+namespace {
+
+// An installed program folder (PREFIX/lib/lumivex) belongs to the system,
+// even when root can write it: settings live per user then.
+bool InstalledProgramFolder() {
+    const QString dir = QFileInfo(Application::ProgramDir()).canonicalFilePath();
+    return dir.endsWith(QLatin1String("/lib/lumivex"));
+}
+
+}  // namespace
+
 QString PlayerSettingsPathForWriting() {
     const QString own = Application::ProgramDir() + PlayerSettingsFile;
     const QFileInfo ownFile(own);
-    if (QFileInfo(Application::ProgramDir()).isWritable() && (!ownFile.exists() || ownFile.isWritable())) return own;
+    if (!InstalledProgramFolder() && QFileInfo(Application::ProgramDir()).isWritable() &&
+        (!ownFile.exists() || ownFile.isWritable()))
+        return own;
     QDir().mkpath(SettingsStore::Folder());
     return SettingsStore::Folder() + PlayerSettingsFile;
 }
 
 QString PlayerSettingsPathForReading() {
     const QString own = Application::ProgramDir() + PlayerSettingsFile;
-    if (QFileInfo(own).isFile()) return own;
+    if (!InstalledProgramFolder() && QFileInfo(own).isFile()) return own;
     return SettingsStore::Folder() + PlayerSettingsFile;
 }

@@ -11,6 +11,7 @@
 #include "platform/graphics/Colors.h"
 
 class c_qyfile;
+class TRegistry;
 
 // --- Program settings -------------------------------------------------------
 // Process-wide values, named after their values in the settings store.
@@ -60,6 +61,8 @@ void LoadSettings();
 // Writes the 23 values; a failed write is skipped. False when the store
 // could not be written.
 bool SaveSettings();
+// The same into a key the caller has open and closes: one write of the store.
+bool SaveSettings(TRegistry& reg);
 // Back to the built-in defaults (start of the program, tests).
 void ResetSettings();
 
@@ -70,10 +73,12 @@ bool SavePlayerSettings(const QString& fileName);
 void LoadPlayerSettings(const QString& fileName);
 
 // Where the editor writes the player settings file: the program folder when
-// it can be written there, otherwise the settings store's folder.
+// it can be written there and is no installed one (PREFIX/lib/lumivex),
+// otherwise the settings store's folder.
 QString PlayerSettingsPathForWriting();
 // The one file the player reads: the program folder's when it exists (a CD
-// or portable kit keeps its own), otherwise the settings store's.
+// or portable kit keeps its own) and is no installed one, otherwise the
+// settings store's.
 QString PlayerSettingsPathForReading();
 
 // --- Picture record ----------------------------------------------------------

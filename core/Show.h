@@ -53,6 +53,14 @@ struct TPictureLayout {
 };
 TPictureLayout ComputePictureLayout(const TPictureLayoutInput& in);
 
+// The part of a comment (lines broken by '\n') that can show in a field of
+// width x height pixels when it is wrapped at word boundaries, in a font
+// whose lines are at least lineHeight pixels high: what a longer comment
+// holds beyond it lies below or right of the field. Every character takes at
+// least one pixel, so a run of more than width + 1 letters or blanks ends
+// past the right edge, and a line holds no more than two such runs.
+QString VisibleCommentText(const QString& text, int width, int height, int lineHeight);
+
 // Where the show window goes in window mode. designed: the window with its
 // frame at the designed place and size; available: the screen's area left
 // by panels. The designed place and size stay where they fit; otherwise the
@@ -116,6 +124,8 @@ public:
     bool FullScreen() const;
     TSmoothBitmap* ScreenBitmap() const { return FScreenBitmap.get(); }
     const QImage& FrontBuffer() const { return FFrontBuffer; }
+    // How many characters of the last comment drawn went to the text layout.
+    qsizetype CommentLaidOut() const { return FCommentLaidOut; }
     // Device pixels per logical pixel of the picture area.
     qreal PixelRatio() const;
 
@@ -158,6 +168,7 @@ private:
     std::unique_ptr<TLumivex> FOwnedShow;
     QImage FFrontBuffer;
     bool FCommentsWanted = false;
+    qsizetype FCommentLaidOut = 0;
     bool FFirstTickDone = false;
     bool FFirstTickWaiting = false;
     qint64 FShownAt = 0;            // ms since epoch when the window was shown

@@ -36,6 +36,33 @@ void NeededBars(int W, int H, int SW, int SH, int barWidth, int barHeight, bool&
 
 }  // namespace
 
+QString VisibleCommentText(const QString& text, int width, int height, int lineHeight) {
+    const qsizetype run = qsizetype(std::max(width, 0)) + 1;
+    const qsizetype lines = qsizetype(std::max(height, 0)) / std::max(lineHeight, 1) + 2;
+    const qsizetype budget = lines * 2 * run;
+    QString out;
+    qsizetype paragraphs = 1, runLength = 0;
+    bool blank = false;
+    for (qsizetype i = 0; i < text.size() && out.size() < budget; ++i) {
+        const QChar c = text[i];
+        if (c == u'\n') {
+            if (++paragraphs > lines) break;
+            runLength = 0;
+            out += c;
+            continue;
+        }
+        const bool space = c.isSpace();
+        if (space != blank) runLength = 0;
+        blank = space;
+        // The rest of an overlong run is past the right edge.
+        if (++runLength > run) continue;
+        out += c;
+        // A pair stays whole: a cut between them would leave half a character.
+        if (c.isHighSurrogate() && i + 1 < text.size()) out += text[++i];
+    }
+    return out;
+}
+
 TPictureLayout ComputePictureLayout(const TPictureLayoutInput& in) {
     TPictureLayout out;
     const int PW = in.PW, PH = in.PH, SW = in.SW, SH = in.SH;
@@ -177,7 +204,11 @@ void TShowForm::DrawComment(const TPicInfoObject& record) {
     canvas.Font = font;
     canvas.BrushStyle = bsClear;
     canvas.Painter().setCompositionMode(QPainter::CompositionMode_SourceOver);
-    const QString text = LfLineBreaks(record.Comment);
+    // Only what the field can show is laid out: a comment may be megabytes
+    // on one line. Lines of a fallback font may be lower than the font's own.
+    const QString text =
+        VisibleCommentText(LfLineBreaks(record.Comment), base.width(), base.height(), QFontMetrics(font).height() / 2);
+    FCommentLaidOut = text.size();
     const int flags = Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop;
     const int d = std::max(1, int(std::lround(ratio)));
     const QPoint outline[4] = {{d, d}, {-d, d}, {-d, -d}, {d, -d}};

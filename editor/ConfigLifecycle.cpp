@@ -56,6 +56,10 @@ void TQxForm::FormCreate() {
     PictureOpenDialog.InitialDir = start;
     SaveDialog1.InitialDir = start;
 
+    // A control's hint shows in the status bar too, not only as its tool tip.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w->statusTip().isEmpty()) w->setStatusTip(w->toolTip());
+
     FShow = std::make_unique<TLumivex>();
     UpdatePictureControls();
     SetShowFileName(UntitledShowFileName);
@@ -139,14 +143,16 @@ void TQxForm::LoadProgramSettings() {
 }
 
 void TQxForm::SaveProgramSettings() {
+    // Each file is replaced once, whole: a close cut short leaves the old
+    // values or all the new ones, never a mixture.
     Isolated([this] {
         TRegistry reg;
         if (!reg.OpenKey(SettingsKey, true)) return;
         reg.WriteInteger(QStringLiteral("ShowTips"), DidYouKnow.ShowTip ? 1 : 0);
         reg.WriteInteger(QStringLiteral("TipNr"), DidYouKnow.StartTipNr);
+        SaveSettings(reg);
         reg.CloseKey();
     });
-    Isolated([] { SaveSettings(); });
     Isolated([] { RegisterFileTypes(); });
     Isolated([] { SavePlayerSettings(PlayerSettingsPathForWriting()); });
 }

@@ -4,9 +4,12 @@
 #include "platform/graphics/Graphics.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QStyle>
+#include <QTextEdit>
 
 static void InitTipResources() { Q_INIT_RESOURCE(DidYouKnow); }
 
@@ -31,7 +34,11 @@ void TDidYouKnow::Execute(QWidget* owner) {
     form->ShowTipsCheck->setChecked(ShowTip);
     form->FTips = &Tips;
     form->DidYouKnowLabel->setText(Caption);
-    form->DidYouKnowEdit->setFont(Font);
+    // Room for a scroll bar, which a long tip brings.
+    QTextEdit* edit = form->DidYouKnowEdit;
+    const int width =
+        edit->contentsRect().width() - edit->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, edit);
+    edit->setFont(FitTipFont(Font, Tips, width));
     form->FShowTipNr = ShowTipNr;
     if (RandomTips)
         form->ShowTipNumber(Tips.isEmpty() ? 0 : int(QRandomGenerator::global()->bounded(Tips.size())));
@@ -52,6 +59,33 @@ TTipStrings ProgramTips() {
     for (const QJsonValue& tip : QJsonDocument::fromJson(file.readAll()).array())
         if (tip.isString()) tips += tip.toString();
     return tips;
+}
+
+QFont FitTipFont(const QFont& font, const TTipStrings& tips, int width) {
+    const auto fits = [&](const QFont& f) {
+        const QFontMetricsF metrics(f);
+        for (const QString& tip : tips)
+            for (QString line : SplitTipText(tip)) {
+                // Blanks at a line's end hang past the edge; they break nothing.
+                while (!line.isEmpty() && line.back().isSpace()) line.chop(1);
+                if (metrics.horizontalAdvance(line) > width) return false;
+            }
+        return true;
+    };
+    // In quarter points (or whole pixels for a font sized in pixels), down
+    // to half the size; below that a tip is no longer read.
+    const bool points = font.pointSizeF() > 0;
+    const qreal size = points ? font.pointSizeF() : qreal(font.pixelSize());
+    const qreal step = points ? 0.25 : 1.0;
+    QFont f = font;
+    for (qreal s = size; s >= size / 2; s -= step) {
+        if (points)
+            f.setPointSizeF(s);
+        else
+            f.setPixelSize(int(s));
+        if (fits(f)) return f;
+    }
+    return f;
 }
 
 QStringList SplitTipText(const QString& text) {

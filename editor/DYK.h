@@ -38,6 +38,11 @@ public:
 // The tips compiled into the program.
 TTipStrings ProgramTips();
 
+// The tips' lines were broken for the font they were written in: the
+// largest size of font, not above it, at which every display line of every
+// tip fits in width pixels, so that no line breaks again.
+QFont FitTipFont(const QFont& font, const TTipStrings& tips, int width);
+
 // The display lines of a tip: split at each CR; a CR at the end adds no
 // empty line, two CRs in a row give one; LF is an ordinary character.
 QStringList SplitTipText(const QString& text);

@@ -10,9 +10,14 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "editor/Config.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/DesktopEntry.h"
+#include "platform/system/Logging.h"
 
 static void InitFileTypeResources() { Q_INIT_RESOURCE(EditorIcons); }
 
@@ -99,6 +104,29 @@ bool SetDefaultWhenNone(const QString& type) {
     return AtomicFile::WriteFile(file, (lines.join(u'\n') + u'\n').toUtf8());
 }
 
+// GLib looks for an entry's program before it undoes the "%%" of the Exec
+// rules, and the rules forbid '=' there: a program whose path holds either
+// is started through a link in the user's data folder. Empty when neither
+// path can stand in an Exec line.
+QString ProgramInExec(const QString& program, const QString& data) {
+    if (!program.contains(u'%') && DesktopEntry::ExecLine({program})) return program;
+    const QString folder = data + QStringLiteral("Lumivex");
+    const QString link = folder + QStringLiteral("/Lumivex");
+    if (link.contains(u'%') || !DesktopEntry::ExecLine({link})) return {};
+    if (QFileInfo(link).symLinkTarget() == QFileInfo(program).absoluteFilePath()) return link;
+    if (!QDir().mkpath(folder)) return {};
+    // Made beside it and renamed over it, so the link is never missing.
+    const QByteArray target = QFile::encodeName(program);
+    const QByteArray temp = QFile::encodeName(link + QStringLiteral(".neu"));
+    ::unlink(temp.constData());
+    if (::symlink(target.constData(), temp.constData()) != 0) return {};
+    if (::rename(temp.constData(), QFile::encodeName(link).constData()) != 0) {
+        ::unlink(temp.constData());
+        return {};
+    }
+    return link;
+}
+
 }  // namespace
 
 void SetRunnerForTesting(TRunner runner) { gRunner = std::move(runner); }
@@ -121,7 +149,8 @@ std::vector<TFile> AssociationFiles(const QString& program) {
                                     {"Icon", "lumivex"},
                                     {"Terminal", "false"},
                                     {"Categories", "Graphics;Photography;"},
-                                    {"MimeType", mime + PresetType + u';'},
+                                    // Presets have an icon but no verb: the editor cannot open them.
+                                    {"MimeType", mime},
                                     {"Keywords", "Diashow;Bilder;Fotos;Präsentation;Webalbum;"},
                                 })});
     files.push_back(
@@ -158,9 +187,14 @@ std::vector<TFile> AssociationFiles(const QString& program) {
 
 bool Register(const QString& program) {
     const QString data = DesktopEntry::DataHome();
-    if (data.isEmpty() || !DesktopEntry::ExecLine({program})) return false;
+    if (data.isEmpty()) return false;
+    const QString launch = ProgramInExec(program, data);
+    if (launch.isEmpty()) {
+        qCWarning(lcEditor) << "no desktop entry can start" << program;
+        return false;
+    }
     bool ok = true, mimeChanged = false, entriesChanged = false;
-    for (const TFile& file : AssociationFiles(program)) {
+    for (const TFile& file : AssociationFiles(launch)) {
         const QString path = data + file.Path;
         QFile current(path);
         if (current.open(QIODevice::ReadOnly) && current.readAll() == file.Bytes) continue;

@@ -1,13 +1,32 @@
 #include "editor/ZelOptions.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "core/Setup.h"
 #include "core/Tools.h"
+#include "editor/Config.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/system/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Help.h"
 
 TZelOptionsDlg* ZelOptionsDlg = nullptr;
+
+namespace {
+
+// The music file's folder, else the document's, else where pictures are kept.
+QString MusicStartFolder(const TLumivex& show) {
+    if (!show.MusicFileName.isEmpty())
+        if (const QString music = LocateFile(show.MusicFileName, show.FileName); !music.isEmpty())
+            return QFileInfo(music).absolutePath();
+    const QFileInfo document(show.FileName);
+    if (!show.FileName.isEmpty() && document.isAbsolute() && document.absoluteDir().exists())
+        return document.absolutePath();
+    return DefaultStartFolder();
+}
+
+}  // namespace
 
 TZelOptionsDlg::TZelOptionsDlg() : TForm(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
     setFont(DefaultFormFont());
@@ -54,6 +73,7 @@ void TZelOptionsDlg::FormActivate() {
     ShowFilenameInNavigationBarCheck->setChecked(FShow->ShowFilenameInNavigationBar);
     PlayMusicCheck->setChecked(FShow->PlayMusic);
     MusicFilenameEdit->SetFileName(FShow->MusicFileName);
+    MusicFilenameEdit->InitialDir = MusicStartFolder(*FShow);
     AutoRewindCheck->setChecked(FShow->AutoRewind);
     PlayMusicCheckClick();
     UseBlendingsCheck->setChecked(FShow->UseBlendings);

@@ -135,25 +135,32 @@ bool TIniFile::ValueExists(const QString& section, const QString& key) const {
 }
 
 bool TIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
+    return WriteStrings(section, {{key, value}});
+}
+
+bool TIniFile::WriteStrings(const QString& section, const std::vector<std::pair<QString, QString>>& values) {
     // Such names and values would break the line structure of the file, or
     // be written where no reading finds them: a key line read as a comment
     // or a section, names that reading trims.
     const auto breaks = [](const QString& s) { return s.contains(u'\n') || s.contains(u'\r'); };
-    if (section.isEmpty() || key.isEmpty() || breaks(section) || breaks(key) || breaks(value) ||
-        section.contains(u']') || TrimBlanks(section) != section || key.contains(u'=') || TrimBlanks(key) != key ||
-        key.startsWith(u';') || key.startsWith(u'['))
-        return false;
+    if (section.isEmpty() || breaks(section) || section.contains(u']') || TrimBlanks(section) != section) return false;
+    for (const auto& [key, value] : values)
+        if (key.isEmpty() || breaks(key) || breaks(value) || key.contains(u'=') || TrimBlanks(key) != key ||
+            key.startsWith(u';') || key.startsWith(u'['))
+            return false;
     QStringList lines = Load();
-    const Location loc = Find(lines, section, key);
-    if (loc.Key >= 0) {
-        QString k, old;
-        KeyOf(lines[loc.Key], k, old);
-        lines[loc.Key] = k + u'=' + value;
-    } else if (loc.Section >= 0) {
-        lines.insert(loc.LastEntry + 1, key + u'=' + value);
-    } else {
-        if (!lines.isEmpty() && !TrimBlanks(lines.last()).isEmpty()) lines << QString();
-        lines << u'[' + section + u']' << key + u'=' + value;
+    for (const auto& [key, value] : values) {
+        const Location loc = Find(lines, section, key);
+        if (loc.Key >= 0) {
+            QString k, old;
+            KeyOf(lines[loc.Key], k, old);
+            lines[loc.Key] = k + u'=' + value;
+        } else if (loc.Section >= 0) {
+            lines.insert(loc.LastEntry + 1, key + u'=' + value);
+        } else {
+            if (!lines.isEmpty() && !TrimBlanks(lines.last()).isEmpty()) lines << QString();
+            lines << u'[' + section + u']' << key + u'=' + value;
+        }
     }
     QString text;
     for (const QString& line : lines) text += line + QStringLiteral("\r\n");

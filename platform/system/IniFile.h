@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class TIniFile {
 public:
@@ -29,6 +31,9 @@ public:
     bool WriteString(const QString& section, const QString& key, const QString& value);
     bool WriteInteger(const QString& section, const QString& key, std::int32_t value);
     bool WriteBool(const QString& section, const QString& key, bool value);  // "1" or "0"
+    // Several keys of one section in one replacement of the file, in order:
+    // all of them or, when one cannot be written, none.
+    bool WriteStrings(const QString& section, const std::vector<std::pair<QString, QString>>& values);
 
     // The number conversion of the class library: an optional sign, then
     // decimal digits or '$' and hexadecimal digits; nothing else.

@@ -10,20 +10,6 @@
 #include <QStringList>
 #include <QToolButton>
 
-namespace {
-// "*.MID" as "*.[mM][iI][dD]": the platform's dialogs compare names by case.
-QString AnyCase(const QString& pattern) {
-    QString out;
-    for (const QChar c : pattern) {
-        if (c.toLower() != c.toUpper())
-            out += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
-        else
-            out += c;
-    }
-    return out;
-}
-}  // namespace
-
 TFilenameEdit::TFilenameEdit(QWidget* parent)
     : QWidget(parent), FEdit(new QLineEdit(this)), FButton(new QToolButton(this)) {
     auto* layout = new QHBoxLayout(this);
@@ -53,26 +39,28 @@ bool TFilenameEdit::DirectInput() const { return !FEdit->isReadOnly(); }
 
 void TFilenameEdit::SetDirectInput(bool on) { FEdit->setReadOnly(!on); }
 
-QString TFilenameEdit::QtFilter(const QString& filter) {
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList filters;
+QString TFilenameEdit::DialogFilter(const QString& filter) {
+    QStringList parts = filter.split(QLatin1Char('|'));
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QStringList patterns;
-        for (const QString& pattern : parts.at(i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            patterns += AnyCase(pattern.trimmed());
-        filters += QStringLiteral("%1 (%2)").arg(parts.at(i), patterns.join(QLatin1Char(' ')));
+        if (parts[i].contains(QLatin1Char('('))) continue;
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& p : patterns) p = p.trimmed().toLower();
+        if (patterns != QStringList{QStringLiteral("*.*")} && patterns != QStringList{QStringLiteral("*")})
+            parts[i] += QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
-    return filters.join(QStringLiteral(";;"));
+    return parts.join(QLatin1Char('|'));
 }
 
 bool TFilenameEdit::Browse() {
     TOpenDialog dialog;
     dialog.Title = DialogTitle;
-    dialog.Filter = QtFilter(Filter);
+    dialog.Filter = DialogFilter(Filter);
     // Start where the current file lies, when that folder is there.
     const QFileInfo current(FileName());
     if (!FileName().isEmpty() && current.isAbsolute() && current.absoluteDir().exists())
         dialog.InitialDir = current.absolutePath();
+    else
+        dialog.InitialDir = InitialDir;
     if (!dialog.Execute(window())) return false;
     SetFileName(dialog.FileName);
     return true;

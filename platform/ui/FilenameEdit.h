@@ -21,6 +21,9 @@ public:
     // names in any case.
     QString DialogTitle;
     QString Filter;
+    // Where the browse dialog starts while the name names no folder that is
+    // there.
+    QString InitialDir;
     bool DirectInput() const;
     void SetDirectInput(bool on);
 
@@ -30,8 +33,10 @@ public:
     // Runs the browse dialog; true when a file was picked.
     bool Browse();
 
-    // The Qt filter list for TOpenDialog: "Mididateien (*.[mM][iI][dD] ...)".
-    static QString QtFilter(const QString& filter);
+    // The filter the browse dialog gets: a description that names no
+    // patterns shows them, plain and in lower case, as they match any case:
+    // "Mididateien (*.mid *.rmi)|*.MID;*.RMI".
+    static QString DialogFilter(const QString& filter);
 
 signals:
     void Change();

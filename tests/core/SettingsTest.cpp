@@ -161,4 +161,13 @@ TEST_F(SettingsTest, WhereThePlayerSettingsFileLives) {
     EXPECT_EQ(PlayerSettingsPathForWriting(), xdg);
     EXPECT_TRUE(QFileInfo(Store()).isDir());
     EXPECT_EQ(PlayerSettingsPathForReading(), xdg);
+
+    // An installed program folder, even one this user may write (root), is
+    // the system's: the settings live per user, read and written.
+    const QString installed = Program.filePath("usr/lib/lumivex");
+    ASSERT_TRUE(QDir().mkpath(installed));
+    WriteBytes(installed + "/LumivexPlayer.ini", "[Player]\r\n");
+    Application::SetProgramDirForTesting(installed + "/");
+    EXPECT_EQ(PlayerSettingsPathForWriting(), xdg);
+    EXPECT_EQ(PlayerSettingsPathForReading(), xdg);
 }

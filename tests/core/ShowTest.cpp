@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -501,6 +502,60 @@ TEST_F(ShowWindow, CommentOverlayIsWhiteWithABlackOutlineAtTheTopLeft) {
     form->ShowNext(true);
     EXPECT_EQ(Doc.Position, 0);
     EXPECT_EQ(count(0xFFFFFF), 0);
+}
+
+// What a comment field shows, drawn as the show draws it.
+QImage CommentField(const QString& text, const QFont& font, QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter p(&image);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRect(QPoint(0, 0), size), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+    return image;
+}
+
+TEST(CommentField, OnlyWhatTheFieldShowsIsLaidOutAndItShowsTheSame) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(24);
+    const QSize field(300, 120);
+    const int lineHeight = QFontMetrics(font).height() / 2;
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
+    const struct {
+        const char* name;
+        QString text;
+    } cases[] = {
+        {"short", QStringLiteral("Hallo Welt\nZweite Zeile")},
+        {"one long line of words", QStringLiteral("Wort ").repeated(20000)},
+        {"one long word, then a line", QString(30000, u'W') + QStringLiteral("\nZweite Zeile")},
+        {"a long blank run", QStringLiteral("a") + QString(3000, u' ') + QStringLiteral("b c d")},
+        {"many short lines", QStringLiteral("Zeile\n").repeated(5000)},
+        {"empty lines", QString(5000, u'\n') + QStringLiteral("unsichtbar")},
+        {"characters beyond the basic plane", emoji.repeated(5000) + QStringLiteral(" x ") + emoji.repeated(20)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString cut = VisibleCommentText(c.text, field.width(), field.height(), lineHeight);
+        EXPECT_TRUE(c.text.startsWith(cut.left(3)));
+        EXPECT_LE(cut.size(), 10000);
+        EXPECT_EQ(CommentField(cut, font, field), CommentField(c.text, font, field));
+    }
+    EXPECT_EQ(VisibleCommentText("Hallo Welt\nZweite Zeile", 300, 120, lineHeight), "Hallo Welt\nZweite Zeile");
+}
+
+TEST_F(ShowWindow, AHugeOneLineCommentIsLaidOutOnlyAsFarAsItShows) {
+    const QString grey = Picture("grey.bmp", 200, 150, qRgb(128, 128, 128));
+    AddPicture(grey, true, QStringLiteral("Kommentar ").repeated(16 * 1024 * 1024 / 10));
+    auto form = StartedWindow();
+    form->ShowNext(true);
+    const QSize area = form->FrontBuffer().size();
+    EXPECT_GT(form->CommentLaidOut(), 100);
+    EXPECT_LT(form->CommentLaidOut(), qsizetype(area.width() + 2) * (area.height() + 2) * 2);
+    int white = 0;
+    const QImage top = form->FrontBuffer().copy(0, 0, area.width(), 30);
+    for (int y = 0; y < top.height(); ++y)
+        for (int x = 0; x < top.width(); ++x) white += (top.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF;
+    EXPECT_GT(white, 200);
 }
 
 TEST_F(ShowWindow, UnloadablePictureIsSkippedOrShownAsTheErrorPicture) {

@@ -2,8 +2,13 @@
 #include "editor/DYKForm.h"
 
 #include <gtest/gtest.h>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <functional>
@@ -157,6 +162,41 @@ TEST(DidYouKnow, TheTextIsPlainInTheGivenFontWithoutCaret) {
         EXPECT_TRUE(form.DidYouKnowLabel->font().bold());
         EXPECT_EQ(form.Caption(), QStringLiteral("Tipp des Tages"));
         EXPECT_EQ(form.size(), QSize(348, 203));
+        form.CloseBtn->click();
+    });
+}
+
+// The designed lines of the tip on show that the text box breaks again.
+QStringList WrappedLines(TDidYouKnowForm& form) {
+    QApplication::processEvents();  // the scroll bar comes and goes
+    QTextDocument* doc = form.DidYouKnowEdit->document();
+    doc->documentLayout()->documentSize();  // laid out to the end
+    QStringList wrapped;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        if (b.layout()->lineCount() > 1) wrapped << b.text();
+    return wrapped;
+}
+
+TEST(DidYouKnow, TheTipsKeepTheirOwnLineBreaksInTheLargestFontThatHoldsThem) {
+    TDidYouKnow design = TDidYouKnow::MainWindowDesign();
+    ASSERT_EQ(design.Tips.size(), 28);
+    RunDialog(design, [&](TDidYouKnowForm& form) {
+        const QFont font = form.DidYouKnowEdit->font();
+        EXPECT_EQ(font.family(), design.Font.family());
+        EXPECT_LE(font.pointSizeF(), design.Font.pointSizeF());
+        EXPECT_GE(font.pointSizeF(), design.Font.pointSizeF() * 0.75);  // still readable
+        for (int i = 0; i < design.Tips.size(); ++i) {
+            form.ShowTipNumber(i);
+            EXPECT_EQ(WrappedLines(form).join(" | ").toStdString(), "") << "tip " << i;
+        }
+        form.CloseBtn->click();
+    });
+
+    // Tips that fit as they are keep the form's font.
+    TDidYouKnow shortTips;
+    shortTips.Tips = TTipStrings{QStringLiteral("...dass es kurz geht.\r")};
+    RunDialog(shortTips, [&](TDidYouKnowForm& form) {
+        EXPECT_EQ(form.DidYouKnowEdit->font().pointSizeF(), shortTips.Font.pointSizeF());
         form.CloseBtn->click();
     });
 }

@@ -1,14 +1,24 @@
 // The per-user association of the document types: the files' texts, writing
 // only what changed, and the user's own defaults left alone.
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <sys/stat.h>
 
+#include <ostream>
+
 #include "TestSupport.h"
 #include "editor/FileTypes.h"
+
+// Readable failures.
+static void PrintTo(const QStringList& list, std::ostream* out) {
+    *out << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
+}
 
 namespace {
 
@@ -33,11 +43,11 @@ protected:
     QStringList runs;
 };
 
-// The program's path with every character the Exec rules reserve.
-const QString Program = QStringLiteral(R"(/opt/Ein Ordner/Lu"m$i%x\e)");
-// Quoted by the Exec rules ('"', '$', '\' escaped, '%' doubled), then the
+// The program's path with the characters the Exec rules quote.
+const QString Program = QStringLiteral(R"(/opt/Ein Ordner/Lu"m$i`x\e)");
+// Quoted by the Exec rules ('"', '$', '`', '\' escaped), then the
 // backslashes of that doubled by the string escapes.
-const QByteArray ProgramInExec = R"("/opt/Ein Ordner/Lu\\"m\\$i%%x\\\\e")";
+const QByteArray ProgramInExec = R"("/opt/Ein Ordner/Lu\\"m\\$i\\`x\\\\e")";
 
 }  // namespace
 
@@ -56,7 +66,7 @@ TEST_F(FileTypesFixture, AFreshFolderGetsEveryFileWithTheProgramsPath) {
                   "Icon=lumivex\n"
                   "Terminal=false\n"
                   "Categories=Graphics;Photography;\n"
-                  "MimeType=application/x-lumivex;application/x-lumivex-htmlpreset;\n"
+                  "MimeType=application/x-lumivex;\n"
                   "Keywords=Diashow;Bilder;Fotos;Präsentation;Webalbum;\n");
     EXPECT_EQ(ReadFileBytes(Data("applications/lumivex-show.desktop")),
               "[Desktop Entry]\n"
@@ -110,6 +120,72 @@ TEST_F(FileTypesFixture, UnchangedFilesAreNotWrittenAndAMovedProgramRewritesExec
     EXPECT_TRUE(FileTypes::Register(QStringLiteral("/home/anna/Lumivex/Lumivex")));
     EXPECT_TRUE(ReadFileBytes(entry).contains("\nExec=/home/anna/Lumivex/Lumivex %f\n"));
     EXPECT_EQ(runs, (QStringList{"update-desktop-database " + Data("applications")}));
+}
+
+TEST_F(FileTypesFixture, PresetsKeepTheirTypeAndIconButNoEntryClaimsThem) {
+    // An earlier registration made the editor the presets' handler.
+    QDir().mkpath(Data("applications"));
+    WriteFileBytes(Data("applications/lumivex.desktop"),
+                   "[Desktop Entry]\nType=Application\nName=Lumivex\nExec=/usr/bin/Lumivex %f\n"
+                   "MimeType=application/x-lumivex;application/x-lumivex-htmlpreset;\n");
+    ASSERT_TRUE(FileTypes::Register(QStringLiteral("/usr/bin/Lumivex")));
+    const QStringList entries = QDir(Data("applications")).entryList({"*.desktop"});
+    EXPECT_EQ(entries.size(), 3);
+    for (const QString& entry : entries) {
+        const QByteArray text = ReadFileBytes(Data("applications/" + entry));
+        EXPECT_TRUE(text.contains("\nMimeType=application/x-lumivex;\n")) << entry.toStdString();
+        EXPECT_FALSE(text.contains("htmlpreset")) << entry.toStdString();
+    }
+    EXPECT_TRUE(runs.contains("update-desktop-database " + Data("applications")));
+    const QByteArray package = ReadFileBytes(Data("mime/packages/lumivex.xml"));
+    EXPECT_TRUE(package.contains("<mime-type type=\"application/x-lumivex-htmlpreset\">"));
+    EXPECT_TRUE(package.contains("<icon name=\"application-x-lumivex-htmlpreset\"/>"));
+    EXPECT_FALSE(QImage(Data("icons/hicolor/48x48/mimetypes/application-x-lumivex-htmlpreset.png")).isNull());
+}
+
+// The arguments a desktop entry hands its program, as GLib starts it.
+QStringList LaunchedWith(const QString& entry, const QString& document, const QString& out) {
+    QFile::remove(out);
+    QProcess gio;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LUMIVEX_ARGS_OUT", out);
+    gio.setProcessEnvironment(env);
+    gio.setProcessChannelMode(QProcess::MergedChannels);
+    gio.start("gio", {"launch", entry, document});
+    EXPECT_TRUE(gio.waitForFinished(20000));
+    if (gio.exitCode() != 0) {
+        ADD_FAILURE() << gio.readAll().toStdString();
+        return {};
+    }
+    // The program runs on its own after gio has ended.
+    QDeadlineTimer deadline(20000);
+    while (!QFileInfo::exists(out) && !deadline.hasExpired()) QThread::msleep(20);
+    return QString::fromUtf8(ReadFileBytes(out)).split(u'\n', Qt::SkipEmptyParts);
+}
+
+TEST_F(FileTypesFixture, GLibStartsTheProgramFromAFolderWithPercentOrEquals) {
+    const QString document = dir.filePath("Meine Show.lvx");
+    WriteFileBytes(document, "");
+    for (const QString folder : {"100% Bilder", "a=b", "Ordner%%20"}) {
+        SCOPED_TRACE(folder.toStdString());
+        // Records its arguments; written whole by a rename.
+        const QString program = dir.filePath(folder + "/Lumivex");
+        QDir().mkpath(QFileInfo(program).path());
+        WriteFileBytes(program,
+                       "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$LUMIVEX_ARGS_OUT.neu\" && "
+                       "mv \"$LUMIVEX_ARGS_OUT.neu\" \"$LUMIVEX_ARGS_OUT\"\n");
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(FileTypes::Register(program));
+        const QString out = dir.filePath("args");
+        EXPECT_EQ(LaunchedWith(Data("applications/lumivex.desktop"), document, out), QStringList{document});
+        EXPECT_EQ(LaunchedWith(Data("applications/lumivex-show.desktop"), document, out),
+                  (QStringList{"-s", document}));
+        EXPECT_EQ(LaunchedWith(Data("applications/lumivex-background.desktop"), document, out),
+                  (QStringList{"-b", document}));
+    }
+    // A program in a plain folder is named as it is.
+    ASSERT_TRUE(FileTypes::Register(QStringLiteral("/usr/lib/lumivex/Lumivex")));
+    EXPECT_TRUE(ReadFileBytes(Data("applications/lumivex.desktop")).contains("\nExec=/usr/lib/lumivex/Lumivex %f\n"));
 }
 
 TEST_F(FileTypesFixture, TheUsersOwnDefaultStays) {

@@ -4,11 +4,19 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <ostream>
+
 #include "WindowFixture.h"
 #include "core/Logo.h"
 #include "editor/FileTypes.h"
 #include "platform/system/Application.h"
 #include "platform/system/Registry.h"
+
+// Readable failures.
+static void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 
@@ -119,6 +127,49 @@ TEST_F(LifecycleFixture, YesRunsTheStepsInOrder) {
     EXPECT_TRUE(QFile::exists(dir.filePath("data/applications/lumivex.desktop")));
 }
 
+// Counts how often each file of the watched folders was replaced or written.
+class WriteCounter {
+public:
+    explicit WriteCounter(const QStringList& folders) : FFd(inotify_init1(IN_NONBLOCK)) {
+        for (const QString& f : folders)
+            EXPECT_GE(inotify_add_watch(FFd, QFile::encodeName(f).constData(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+    }
+    ~WriteCounter() { ::close(FFd); }
+    // The events so far, by file name.
+    QMap<QString, int> Writes() {
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (ssize_t n; (n = ::read(FFd, buffer, sizeof buffer)) > 0;)
+            for (char* p = buffer; p < buffer + n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(p);
+                if (e->len) ++FWrites[QFile::decodeName(e->name)];
+                p += sizeof(inotify_event) + e->len;
+            }
+        return FWrites;
+    }
+
+private:
+    int FFd;
+    QMap<QString, int> FWrites;
+};
+
+TEST_F(LifecycleFixture, TheCloseReplacesEachSettingsFileOnce) {
+    Store("LogoPause", 1);
+    WriteFile(dir, "prog/LumivexPlayer.ini", "[Player]\r\nLogoPause=7\r\n");
+    auto form = MakeForm<TQxForm>();
+    ConfirmExit = false;
+    ShowWindow(*form);
+    const QString store = QFileInfo(SettingsStore::FileForKey(SettingsKey)).fileName();
+    WriteCounter counter({SettingsStore::Folder(), dir.filePath("prog")});
+    form->Close();
+    ASSERT_FALSE(form->isVisible());
+    const QMap<QString, int> writes = counter.Writes();
+    EXPECT_EQ(writes.value(store), 1) << "settings store";
+    EXPECT_EQ(writes.value("LumivexPlayer.ini"), 1);
+    EXPECT_EQ(Stored("TipNr"), 0);
+    EXPECT_TRUE(Stored("StdShowCommentsBox").has_value());
+    EXPECT_TRUE(ReadFileBytes(PlayerFile()).contains("\r\nLogoPause=1\r\nSmoothScale=1\r\n"));
+}
+
 TEST_F(LifecycleFixture, AFailingAssociationStillWritesThePlayerFileAndCloses) {
     Store("LogoPause", 1);
     WriteFile(dir, "data", "kein Ordner");
@@ -159,4 +210,25 @@ TEST_F(LifecycleFixture, TheStartDocumentOpensBeforeTheLogoShows) {
     QStatusTipEvent tip(QStringLiteral("Ein Hinweis"));
     QApplication::sendEvent(form->PicListBox, &tip);
     EXPECT_EQ(form->StatusBar1->currentMessage(), QStringLiteral("Ein Hinweis"));
+}
+
+TEST_F(LifecycleFixture, EveryHintOfTheWindowShowsInTheStatusBar) {
+    Store("LogoPause", 1);
+    auto form = MakeForm<TQxForm>();
+    ShowWindow(*form);
+    QStringList hovered;
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        if (w->toolTip().isEmpty() || !w->isVisible() || w == form->PicListBox) continue;
+        SCOPED_TRACE(w->objectName().toStdString());
+        form->StatusBar1->clearMessage();
+        // Over the widget's own part, from outside it, as the mouse comes.
+        const QPoint inside = w->mapTo(form.get(), QPoint(w->width() / 2, w->height() / 2));
+        QTest::mouseMove(form->windowHandle(), QPoint(0, form->height() - 1));
+        QTest::mouseMove(form->windowHandle(), inside);
+        if (QApplication::widgetAt(form->mapToGlobal(inside)) != w) continue;  // covered
+        EXPECT_EQ(form->StatusBar1->currentMessage(), w->toolTip());
+        hovered << w->objectName();
+    }
+    for (const char* name : {"PreviewImage", "LogoAnimate", "NewLumivexBtn", "WinBackGroundBtn"})
+        EXPECT_TRUE(hovered.contains(name)) << name << " not reached";
 }

@@ -1,6 +1,7 @@
 #include "editor/ZelOptions.h"
 
 #include "core/Setup.h"
+#include "editor/Config.h"
 #include "platform/ui/Help.h"
 #include "platform/ui/OpenDialog.h"
 
@@ -12,6 +13,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -160,10 +162,46 @@ TEST_F(ZelOptionsFixture, PickingMusicKeepsTheEditsOfThisShowing) {
         d.OKBtn->click();
     });
     EXPECT_EQ(seen.Title, QStringLiteral("Musikdatei auswählen"));
-    EXPECT_EQ(seen.Filter, TFilenameEdit::QtFilter(QStringLiteral("Mididateien|*.MID;*.RMI")));
+    EXPECT_EQ(seen.Filter, QStringLiteral("Mididateien (*.mid *.rmi)|*.MID;*.RMI"));
     EXPECT_EQ(show.MusicFileName, picked);
     EXPECT_EQ(show.Pause, 4200);
     EXPECT_FALSE(show.UseBlendings);
+}
+
+TEST_F(ZelOptionsFixture, TheMusicDialogStartsAtTheMusicElseAtTheDocument) {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("Shows/Musik");
+    WriteFile(dir, "Shows/Musik/Lied.MID", "MThd");
+    WriteFile(dir, "Shows/Reise.lvx", "");
+    const QString document = dir.filePath("Shows/Reise.lvx");
+    const struct {
+        const char* name;
+        QString documentFile, musicFile, expected;
+    } cases[] = {
+        {"music in its own folder", document, dir.filePath("Shows/Musik/Lied.MID"), dir.filePath("Shows/Musik")},
+        {"music of an untitled show", "", dir.filePath("Shows/Musik/Lied.MID"), dir.filePath("Shows/Musik")},
+        {"a Windows name found beside the document", dir.filePath("Shows/Musik/Reise.lvx"), "C:\\Alt\\Lied.mid",
+         dir.filePath("Shows/Musik")},
+        {"music missing", document, "Musik/Fehlt.mid", dir.filePath("Shows")},
+        {"no music", document, "", dir.filePath("Shows")},
+        {"an untitled show without music", "", "", DefaultStartFolder()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        show.FileName = c.documentFile;
+        show.MusicFileName = c.musicFile;
+        show.PlayMusic = true;
+        QString start = "<not asked>";
+        TOpenDialog::SetAnswerForTesting([&](TOpenDialog& open) {
+            start = open.InitialDir;
+            return false;
+        });
+        Run([](TZelOptionsDlg& d) {
+            d.MusicFilenameEdit->Button()->click();
+            d.CancelBtn->click();
+        });
+        EXPECT_EQ(start.toStdString(), c.expected.toStdString());
+    }
 }
 
 TEST_F(ZelOptionsFixture, CancelChangesNothingAndAnEmptiedPauseIsOne) {

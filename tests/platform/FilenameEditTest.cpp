@@ -3,7 +3,9 @@
 #include "platform/ui/OpenDialog.h"
 
 #include <gtest/gtest.h>
+#include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -30,16 +32,29 @@ struct DialogAnswer {
 
 }  // namespace
 
-TEST(FilenameEdit, FilterPatternsMatchNamesInAnyCase) {
-    const QString filter = TFilenameEdit::QtFilter(QStringLiteral("Mididateien|*.MID;*.RMI"));
-    EXPECT_EQ(filter, QStringLiteral("Mididateien (*.[mM][iI][dD] *.[rR][mM][iI])"));
-    const QStringList patterns = {QStringLiteral("*.[mM][iI][dD]"), QStringLiteral("*.[rR][mM][iI]")};
+TEST(FilenameEdit, TheDialogShowsPlainPatternsThatMatchAnyCase) {
+    const QString filter = TFilenameEdit::DialogFilter(QStringLiteral("Mididateien|*.MID;*.RMI"));
+    EXPECT_EQ(filter, QStringLiteral("Mididateien (*.mid *.rmi)|*.MID;*.RMI"));
+    // Descriptions that name their patterns, and "all files", stay as written.
+    EXPECT_EQ(TFilenameEdit::DialogFilter(QStringLiteral("Bilder (*.JPG)|*.JPG|Alle Dateien|*.*")),
+              QStringLiteral("Bilder (*.JPG)|*.JPG|Alle Dateien|*.*"));
+
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilters(TOpenDialog::NameFilters(filter));
+    auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->count(), 1);
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("Mididateien (*.mid *.rmi)"));
+    // What the dialog matches: the patterns in the filter's last brackets.
+    const QString shown = dialog.nameFilters().first();
+    const qsizetype open = shown.lastIndexOf(u'(');
+    const QStringList patterns = shown.mid(open + 1, shown.size() - open - 2).split(u' ');
     for (const char* name : {"song.mid", "SONG.MID", "Lied.Mid", "a.rmi", "B.RmI"})
         EXPECT_TRUE(QDir::match(patterns, QString::fromLatin1(name))) << name;
     for (const char* name : {"song.midi", "song.mp3", "mid", "a.rm"})
         EXPECT_FALSE(QDir::match(patterns, QString::fromLatin1(name))) << name;
-    EXPECT_EQ(TFilenameEdit::QtFilter(QStringLiteral("Bilder|*.JPG|Alle Dateien|*.*")),
-              QStringLiteral("Bilder (*.[jJ][pP][gG]);;Alle Dateien (*.*)"));
 }
 
 TEST(FilenameEdit, TheNameIsChosenNotTypedAndStaysAsStoredUntilAFileIsPicked) {
@@ -55,8 +70,14 @@ TEST(FilenameEdit, TheNameIsChosenNotTypedAndStaysAsStoredUntilAFileIsPicked) {
     edit.Button()->click();  // cancelled
     ASSERT_TRUE(answer.seen);
     EXPECT_EQ(answer.seen->Title, QStringLiteral("Musikdatei auswählen"));
-    EXPECT_EQ(answer.seen->Filter, TFilenameEdit::QtFilter(edit.Filter));
+    EXPECT_EQ(answer.seen->Filter, TFilenameEdit::DialogFilter(edit.Filter));
     EXPECT_TRUE(answer.seen->InitialDir.isEmpty());  // a Windows name names no folder here
+
+    // Without a folder of its own, where the owner says.
+    edit.InitialDir = dir.path();
+    edit.Browse();
+    EXPECT_EQ(answer.seen->InitialDir, dir.path());
+    edit.InitialDir.clear();
     EXPECT_EQ(edit.FileName(), stored);
 
     answer.pick = dir.filePath(QStringLiteral("neu.mid"));

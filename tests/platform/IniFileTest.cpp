@@ -160,6 +160,12 @@ TEST_F(IniFileTest, NewFileAndFailedWrites) {
     }
     EXPECT_EQ(ReadFileBytes(Path(), "<missing>"), "[Player]\r\nSmoothScale=1\r\nLogoPause=-3\r\n");
 
+    // Several keys at once: all, or none when one of them is refused.
+    EXPECT_FALSE(ini.WriteStrings("Player", {{"LogoPause", "5"}, {"a=b", "1"}}));
+    EXPECT_EQ(ReadFileBytes(Path(), "<missing>"), "[Player]\r\nSmoothScale=1\r\nLogoPause=-3\r\n");
+    EXPECT_TRUE(ini.WriteStrings("Player", {{"logopause", "5"}, {"Neu", "x"}}));
+    EXPECT_EQ(ReadFileBytes(Path(), "<missing>"), "[Player]\r\nSmoothScale=1\r\nLogoPause=5\r\nNeu=x\r\n");
+
     TIniFile nowhere(Dir.filePath("fehlt/LumivexPlayer.ini"));
     EXPECT_FALSE(nowhere.WriteBool("Player", "SmoothScale", true));
     EXPECT_EQ(ReadFileBytes(Dir.filePath("fehlt/LumivexPlayer.ini"), "<missing>"), "<missing>");
