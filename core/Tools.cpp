@@ -130,6 +130,31 @@ qint64 CopyRange(int in, int out, qint64 n) {
 
 }  // namespace
 
+namespace {
+
+class TSystemProgressClock : public TProgressClock {
+public:
+    TimePoint Now() override { return std::chrono::steady_clock::now(); }
+};
+
+TSystemProgressClock SystemProgressClock;
+TProgressClock* CurrentProgressClock = &SystemProgressClock;
+TProgressClock::TimePoint LastProgress;
+
+}  // namespace
+
+void SetProgressClock(TProgressClock* clock) {
+    CurrentProgressClock = clock ? clock : &SystemProgressClock;
+    LastProgress = {};
+}
+
+bool ProgressDue() {
+    const TProgressClock::TimePoint now = CurrentProgressClock->Now();
+    if (now - LastProgress < ProgressInterval) return false;
+    LastProgress = now;
+    return true;
+}
+
 bool CopyFileWithProgress(const QString& source, const QString& destination, TProgressBar* progress) {
     if (progress) progress->SetPosition(0);
     if (SameFile(source, destination)) return true;
@@ -166,8 +191,10 @@ bool CopyFileWithProgress(const QString& source, const QString& destination, TPr
             break;
         }
         remaining -= got;
-        if (progress) progress->SetPosition(progress->Max() - remaining);
-        Application::ProcessMessages();
+        if (ProgressDue()) {
+            if (progress) progress->SetPosition(progress->Max() - remaining);
+            Application::ProcessMessages();
+        }
     }
     if (::close(dst.fd) != 0) ok = false;
     dst.fd = -1;

@@ -3,6 +3,7 @@
 #include <QSize>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -23,11 +24,31 @@ QString IfThenStr(bool condition, const QString& ifTrue, const QString& ifFalse)
 QString RemoveFileExt(const QString& fileName);
 // Children first, recursively, then the control itself.
 void SetEnabledRecursive(QWidget* control, bool enabled);
-// Copies in large blocks, advancing the progress bar and handling waiting
-// messages after each block; true on success, no partial file on failure.
+// Copies in blocks of whole pages; the progress bar shows the file's
+// progress and waiting messages are handled whenever ProgressDue says so.
+// True on success, no partial file on failure. The bar is at 0 before and
+// after, its maximum the file's size.
 bool CopyFileWithProgress(const QString& source, const QString& destination, TProgressBar* progress = nullptr);
 
-constexpr qint64 CopyBlockSize = 0x65535;  // 415029 bytes, as the copy always used
+constexpr qint64 CopyBlockSize = qint64(1) << 20;
+
+// Long work on the GUI thread shows its progress and handles waiting
+// messages by time, not per file or block: a bar repaints at once on every
+// change, which costs more than copying a small file, while an animation
+// needs its timer served often enough to move.
+class TProgressClock {
+public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+    virtual ~TProgressClock() = default;
+    virtual TimePoint Now() = 0;
+};
+// nullptr restores the system clock.
+void SetProgressClock(TProgressClock* clock);
+// Often enough for an animation of 60 ms frames to move 12 times a second.
+constexpr std::chrono::milliseconds ProgressInterval{20};
+// True when ProgressInterval has passed since it last answered true: time
+// to show progress and handle messages.
+bool ProgressDue();
 
 // ---------------------------------------------------------------------------
 // Picture loading and file location.

@@ -139,9 +139,12 @@ int CopyPictures(TCDPictureList& list, const QString& destDir, TProgressBar* pro
             scratch.FileName = QFileInfo(target).fileName();
             show->Add(scratch);
         }
-        if (progressBar) progressBar->SetPosition(processed);
-        Application::ProcessMessages();
+        if (ProgressDue()) {
+            if (progressBar) progressBar->SetPosition(processed);
+            Application::ProcessMessages();
+        }
     }
+    if (progressBar) progressBar->SetPosition(processed);
     return failures;
 }
 
