@@ -344,7 +344,8 @@ void TWebAlbumGenerator::PublishPicture(const TPicInfoObject& picture, const TCo
 TPublishedPicture TWebAlbumGenerator::PublishPicture(const TPicInfoObject& picture) {
     TConvertedPicture converted;
     if (const std::optional<TJPEGConversion> c = PictureConversion(picture))
-        converted.Picture = ConvertPictureToJPEG(*c, [this](bool saving, int percent) { SetFileFraction(FileFraction(saving, percent)); });
+        converted.Picture = ConvertPictureToJPEG(
+            *c, [this](bool saving, int percent) { SetFileFraction(FileFraction(saving, percent)); });
     TPublishedPicture published;
     PublishPicture(picture, converted, published);
     return published;
@@ -388,8 +389,9 @@ public:
         std::shared_ptr<TPictureJob> job = std::move(FJobs.front());
         FJobs.pop_front();
         if (!job->Pooled)
-            return ConvertPicture(job->Thumbnail, job->Picture,
-                                  [this](bool saving, int percent) { FRun.SetFileFraction(FileFraction(saving, percent)); });
+            return ConvertPicture(job->Thumbnail, job->Picture, [this](bool saving, int percent) {
+                FRun.SetFileFraction(FileFraction(saving, percent));
+            });
         while (job->Done.wait_for(ProgressInterval) != std::future_status::ready) {
             FRun.SetFileFraction(job->Progress.load());
             FRun.FView.ProcessMessages();
@@ -403,15 +405,15 @@ private:
         job->Thumbnail = FRun.ThumbnailConversion(picture);
         job->Picture = FRun.PictureConversion(picture);
         const auto onlyJPEG = [](const std::optional<TJPEGConversion>& c) { return !c || IsJPEGFile(c->Source); };
-        job->Pooled = FWorkers > 1 && (job->Thumbnail || job->Picture) && onlyJPEG(job->Thumbnail) &&
-                      onlyJPEG(job->Picture);
+        job->Pooled =
+            FWorkers > 1 && (job->Thumbnail || job->Picture) && onlyJPEG(job->Thumbnail) && onlyJPEG(job->Picture);
         if (job->Pooled) {
             job->Done = job->Result.get_future();
             FPool.start([job] {
                 try {
-                    job->Result.set_value(ConvertPicture(job->Thumbnail, job->Picture, [&job](bool saving, int percent) {
-                        job->Progress.store(FileFraction(saving, percent));
-                    }));
+                    job->Result.set_value(ConvertPicture(
+                        job->Thumbnail, job->Picture,
+                        [&job](bool saving, int percent) { job->Progress.store(FileFraction(saving, percent)); }));
                 } catch (...) {
                     job->Result.set_exception(std::current_exception());
                 }

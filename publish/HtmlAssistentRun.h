@@ -214,7 +214,8 @@ private:
     int WrittenCount = 0;
     int ColumnCounter = 0;
     QString FBackgroundName;
-    std::unique_ptr<TPicturePipeline, TPicturePipelineDeleter> FPipeline;  // the copied background picture, empty for none
+    std::unique_ptr<TPicturePipeline, TPicturePipelineDeleter>
+        FPipeline;  // the copied background picture, empty for none
     std::unique_ptr<THTML> FIndex;
     QSet<QString> FTaken;
     qint64 FWholeMax = 0;
