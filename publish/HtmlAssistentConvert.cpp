@@ -6,17 +6,19 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <future>
+#include <mutex>
+#include <thread>
 
 #include "core/Tools.h"
 #include "pictures/SmoothBmp.h"
@@ -355,6 +357,65 @@ TPublishedPicture TWebAlbumGenerator::PublishPicture(const TPicInfoObject& pictu
 
 namespace {
 
+// Threads that take tasks in the order given. Stopping drops what has not
+// begun and waits for the tasks under way.
+class TWorkers {
+public:
+    explicit TWorkers(int count) {
+        for (int i = 0; i < count; ++i) FThreads.emplace_back([this] { Work(); });
+    }
+    ~TWorkers() {
+        {
+            const std::lock_guard lock(FMutex);
+            FStop = true;
+            FTasks.clear();
+        }
+        FWake.notify_all();
+        for (std::thread& t : FThreads) t.join();
+    }
+    TWorkers(const TWorkers&) = delete;
+    TWorkers& operator=(const TWorkers&) = delete;
+
+    void Start(std::function<void()> task) {
+        {
+            const std::lock_guard lock(FMutex);
+            FTasks.push_back(std::move(task));
+        }
+        FWake.notify_one();
+    }
+    // True once no task waits or runs; false when timeout passed before.
+    bool WaitIdle(std::chrono::milliseconds timeout) {
+        std::unique_lock lock(FMutex);
+        return FIdle.wait_for(lock, timeout, [this] { return FTasks.empty() && FRunning == 0; });
+    }
+
+private:
+    void Work() {
+        std::unique_lock lock(FMutex);
+        for (;;) {
+            FWake.wait(lock, [this] { return FStop || !FTasks.empty(); });
+            if (FStop) return;
+            {
+                std::function<void()> task = std::move(FTasks.front());
+                FTasks.pop_front();
+                ++FRunning;
+                lock.unlock();
+                task();
+            }
+            lock.lock();
+            --FRunning;
+            if (FTasks.empty() && FRunning == 0) FIdle.notify_all();
+        }
+    }
+
+    std::mutex FMutex;
+    std::condition_variable FWake, FIdle;
+    std::deque<std::function<void()>> FTasks;
+    int FRunning = 0;
+    bool FStop = false;
+    std::vector<std::thread> FThreads;
+};
+
 struct TPictureJob {
     std::optional<TJPEGConversion> Thumbnail, Picture;
     bool Pooled = false;
@@ -374,11 +435,7 @@ class TPicturePipeline {
 public:
     TPicturePipeline(TWebAlbumGenerator& run, std::vector<const TPicInfoObject*> pictures, int workers)
         : FRun(run), FPictures(std::move(pictures)), FWorkers(std::max(workers, 1)) {
-        FPool.setMaxThreadCount(FWorkers);
-    }
-    ~TPicturePipeline() {
-        FPool.clear();
-        FPool.waitForDone();
+        if (FWorkers > 1) FPool = std::make_unique<TWorkers>(FWorkers);
     }
     TPicturePipeline(const TPicturePipeline&) = delete;
     TPicturePipeline& operator=(const TPicturePipeline&) = delete;
@@ -388,10 +445,15 @@ public:
         while (FJobs.size() < std::size_t(FWorkers) && FPrepared < FPictures.size()) Prepare(*FPictures[FPrepared++]);
         std::shared_ptr<TPictureJob> job = std::move(FJobs.front());
         FJobs.pop_front();
-        if (!job->Pooled)
+        if (!job->Pooled) {
+            // Other picture classes share state across threads, and a
+            // metafile is converted in a child process: no worker is in the
+            // middle of anything meanwhile.
+            while (FPool && !FPool->WaitIdle(ProgressInterval)) FRun.FView.ProcessMessages();
             return ConvertPicture(job->Thumbnail, job->Picture, [this](bool saving, int percent) {
                 FRun.SetFileFraction(FileFraction(saving, percent));
             });
+        }
         while (job->Done.wait_for(ProgressInterval) != std::future_status::ready) {
             FRun.SetFileFraction(job->Progress.load());
             FRun.FView.ProcessMessages();
@@ -409,7 +471,7 @@ private:
             FWorkers > 1 && (job->Thumbnail || job->Picture) && onlyJPEG(job->Thumbnail) && onlyJPEG(job->Picture);
         if (job->Pooled) {
             job->Done = job->Result.get_future();
-            FPool.start([job] {
+            FPool->Start([job] {
                 try {
                     job->Result.set_value(ConvertPicture(
                         job->Thumbnail, job->Picture,
@@ -427,7 +489,7 @@ private:
     int FWorkers;
     std::size_t FPrepared = 0;
     std::deque<std::shared_ptr<TPictureJob>> FJobs;
-    QThreadPool FPool;
+    std::unique_ptr<TWorkers> FPool;  // last: stopped first
 };
 
 void TPicturePipelineDeleter::operator()(TPicturePipeline* pipeline) const { delete pipeline; }
