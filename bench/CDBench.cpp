@@ -1,8 +1,8 @@
 // The CD assistant: building a CD folder of 300 pictures of 2 MB beside
 // `cp -r --reflink=never` of the same folder (warm page cache, medians of
 // repeated runs), once through the assistant's window from the click on
-// "Starten" to its closing message, with how often the bars and the
-// animation were painted a second; what one message pump costs, and
+// "Starten" to its closing message, with how often the bars were painted
+// and the animation showed a new frame a second; what one message pump costs, and
 // deleting 1,000 and 10,000 lines (the per-line counter stays flat). The
 // document's adds run inside BeginUpdate/EndUpdate; the last benchmark shows
 // what the adds cost without it.
@@ -22,6 +22,7 @@
 #include "core/Setup.h"
 #include "core/Tools.h"
 #include "platform/system/Application.h"
+#include "platform/ui/Animate.h"
 #include "platform/ui/Dialogs.h"
 #include "publish/CDAssistentUnit.h"
 #include "publish/CDPictureList.h"
@@ -134,15 +135,25 @@ BENCHMARK(BM_CopyWithCp)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
-// Paints of one widget, to tell how often it moved.
+// Paints of one widget, to tell how often it moved; for the animation only
+// those that show another frame.
 class PaintCounter : public QObject {
 public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    explicit PaintCounter(QWidget* widget, const TAnimate* animate = nullptr) : FAnimate(animate) {
+        widget->installEventFilter(this);
+    }
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++Paints;
+        if (event->type() != QEvent::Paint) return false;
+        if (FAnimate && FAnimate->Frame() == FFrame) return false;
+        if (FAnimate) FFrame = FAnimate->Frame();
+        ++Paints;
         return false;
     }
     int Paints = 0;
+
+private:
+    const TAnimate* FAnimate;
+    int FFrame = -1;
 };
 
 // The assistant's window as a user drives it: the kit's folder chosen, then
@@ -164,7 +175,7 @@ void BM_CDBuildThroughWindow(benchmark::State& state) {
         dlg->DirectoryListBox1->SetDirectory(dest);
         dlg->GotoPage(QStringLiteral("ConfirmCreateLumivexPage"));
         Application::ProcessMessages();
-        PaintCounter animate(dlg->CreateLumivexAnimate);
+        PaintCounter animate(dlg->CreateLumivexAnimate, dlg->CreateLumivexAnimate);
         PaintCounter whole(dlg->LumivexCreateProgressBar);
         PaintCounter file(dlg->LumivexCreateCopyFileProgressBar);
         QElapsedTimer timer;
@@ -183,7 +194,7 @@ void BM_CDBuildThroughWindow(benchmark::State& state) {
     Application::SetProgramDirForTesting({});
     state.SetBytesProcessed(state.iterations() * Pictures * PictureSize);
     if (seconds > 0) {
-        state.counters["animation_Hz"] = animation / seconds;
+        state.counters["animation_frames_per_s"] = animation / seconds;
         state.counters["bar_Hz"] = bars / seconds;
         state.counters["file_bar_Hz"] = files / seconds;
     }

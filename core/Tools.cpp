@@ -155,7 +155,8 @@ bool ProgressDue() {
     return true;
 }
 
-bool CopyFileWithProgress(const QString& source, const QString& destination, TProgressBar* progress) {
+bool CopyFileWithProgress(const QString& source, const QString& destination, TProgressBar* progress,
+                          const std::function<void()>& showOther) {
     if (progress) progress->SetPosition(0);
     if (SameFile(source, destination)) return true;
 
@@ -193,6 +194,7 @@ bool CopyFileWithProgress(const QString& source, const QString& destination, TPr
         remaining -= got;
         if (ProgressDue()) {
             if (progress) progress->SetPosition(progress->Max() - remaining);
+            if (showOther) showOther();
             Application::ProcessMessages();
         }
     }

@@ -24,11 +24,12 @@ QString IfThenStr(bool condition, const QString& ifTrue, const QString& ifFalse)
 QString RemoveFileExt(const QString& fileName);
 // Children first, recursively, then the control itself.
 void SetEnabledRecursive(QWidget* control, bool enabled);
-// Copies in blocks of whole pages; the progress bar shows the file's
-// progress and waiting messages are handled whenever ProgressDue says so.
-// True on success, no partial file on failure. The bar is at 0 before and
-// after, its maximum the file's size.
-bool CopyFileWithProgress(const QString& source, const QString& destination, TProgressBar* progress = nullptr);
+// Copies in blocks of whole pages; whenever ProgressDue says so, the
+// progress bar shows the file's progress, showOther sets the caller's other
+// bars, and waiting messages are handled. True on success, no partial file
+// on failure. The bar is at 0 before and after, its maximum the file's size.
+bool CopyFileWithProgress(const QString& source, const QString& destination, TProgressBar* progress = nullptr,
+                          const std::function<void()>& showOther = {});
 
 constexpr qint64 CopyBlockSize = qint64(1) << 20;
 

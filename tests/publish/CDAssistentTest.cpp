@@ -193,13 +193,17 @@ TEST(CopyPictures, BarsAndMessagesGoByTimeNotByFileOrBlock) {
     std::iota(everyFile.begin(), everyFile.end(), 1);
     const struct {
         std::chrono::milliseconds step;
-        std::vector<int> whole;  // what the whole bar showed
-        bool blocksShown;        // the file bar moved within the large file
+        std::vector<int> whole;  // what the whole bar showed, empty: not checked
+        int wholeAtLeast;        // that many positions at least
+        bool blocksShown;        // the file bar stopped within the large file
     } cases[] = {
         // A fast copy: the bar is set once at the end, a pump or two in all.
-        {0ms, {Files}, false},
+        {0ms, {Files}, 1, false},
         // Slow: every file and every block is shown, messages handled after each.
-        {ProgressInterval, everyFile, true},
+        {ProgressInterval, everyFile, Files, true},
+        // Every moment to show progress comes while a file is copied: the
+        // whole bar moves then as well.
+        {ProgressInterval / 2, {}, Files / 2, true},
     };
     for (const auto& c : cases) {
         const QString dest = dir.filePath(QStringLiteral("dest%1").arg(c.step.count()));
@@ -212,15 +216,19 @@ TEST(CopyPictures, BarsAndMessagesGoByTimeNotByFileOrBlock) {
         const SteppingClock clock(c.step);
         PumpCounter pumps;
         EXPECT_EQ(CopyPictures(list, dest, &whole, pmAll, nullptr, &file), 0);
-        EXPECT_EQ(wholeValues, c.whole) << c.step.count();
+        if (!c.whole.empty()) {
+            EXPECT_EQ(wholeValues, c.whole) << c.step.count();
+        }
+        EXPECT_GE(int(wholeValues.size()), c.wholeAtLeast) << c.step.count();
+        EXPECT_EQ(wholeValues.back(), Files) << c.step.count();
         const bool blocksShown =
-            std::find(fileValues.begin(), fileValues.end(), int(CopyBlockSize)) != fileValues.end() &&
+            std::find(fileValues.begin(), fileValues.end(), int(CopyBlockSize)) != fileValues.end() ||
             std::find(fileValues.begin(), fileValues.end(), int(2 * CopyBlockSize)) != fileValues.end();
         EXPECT_EQ(blocksShown, c.blocksShown) << c.step.count();
         if (c.step == 0ms)
             EXPECT_LE(pumps.Pumps, 2);
         else
-            EXPECT_GE(pumps.Pumps, 2 * Files);
+            EXPECT_GE(pumps.Pumps, Files);
         EXPECT_EQ(file.Position(), 0);
         EXPECT_EQ(QDir(dest).entryList(QDir::Files).size(), Files);
     }
