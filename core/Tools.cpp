@@ -139,20 +139,23 @@ public:
 
 TSystemProgressClock SystemProgressClock;
 TProgressClock* CurrentProgressClock = &SystemProgressClock;
-TProgressClock::TimePoint LastProgress;
+TProgressClock::TimePoint LastMessages, LastProgress;
 
 }  // namespace
 
 void SetProgressClock(TProgressClock* clock) {
     CurrentProgressClock = clock ? clock : &SystemProgressClock;
-    LastProgress = {};
+    LastMessages = LastProgress = {};
 }
 
-bool ProgressDue() {
+TProgressDue ProgressDue() {
     const TProgressClock::TimePoint now = CurrentProgressClock->Now();
-    if (now - LastProgress < ProgressInterval) return false;
-    LastProgress = now;
-    return true;
+    TProgressDue due;
+    due.Progress = now - LastProgress >= ProgressInterval;
+    due.Messages = due.Progress || now - LastMessages >= MessageInterval;
+    if (due.Progress) LastProgress = now;
+    if (due.Messages) LastMessages = now;
+    return due;
 }
 
 bool CopyFileWithProgress(const QString& source, const QString& destination, TProgressBar* progress,
@@ -192,11 +195,12 @@ bool CopyFileWithProgress(const QString& source, const QString& destination, TPr
             break;
         }
         remaining -= got;
-        if (ProgressDue()) {
+        const TProgressDue due = ProgressDue();
+        if (due.Progress) {
             if (progress) progress->SetPosition(progress->Max() - remaining);
             if (showOther) showOther();
-            Application::ProcessMessages();
         }
+        if (due.Messages) Application::ProcessMessages();
     }
     if (::close(dst.fd) != 0) ok = false;
     dst.fd = -1;

@@ -24,9 +24,9 @@ QString IfThenStr(bool condition, const QString& ifTrue, const QString& ifFalse)
 QString RemoveFileExt(const QString& fileName);
 // Children first, recursively, then the control itself.
 void SetEnabledRecursive(QWidget* control, bool enabled);
-// Copies in blocks of whole pages; whenever ProgressDue says so, the
-// progress bar shows the file's progress, showOther sets the caller's other
-// bars, and waiting messages are handled. True on success, no partial file
+// Copies in blocks of whole pages; as ProgressDue says, the progress bar
+// shows the file's progress, showOther sets the caller's other bars, and
+// waiting messages are handled. True on success, no partial file
 // on failure. The bar is at 0 before and after, its maximum the file's size.
 bool CopyFileWithProgress(const QString& source, const QString& destination, TProgressBar* progress = nullptr,
                           const std::function<void()>& showOther = {});
@@ -45,11 +45,16 @@ public:
 };
 // nullptr restores the system clock.
 void SetProgressClock(TProgressClock* clock);
-// Often enough for an animation of 60 ms frames to move 12 times a second.
-constexpr std::chrono::milliseconds ProgressInterval{20};
-// True when ProgressInterval has passed since it last answered true: time
-// to show progress and handle messages.
-bool ProgressDue();
+// Messages often enough for an animation of 60 ms frames to move 12 times
+// a second; bars 20 times a second at most, which looks smooth.
+constexpr std::chrono::milliseconds MessageInterval{20};
+constexpr std::chrono::milliseconds ProgressInterval{50};
+struct TProgressDue {
+    bool Messages = false;  // handle waiting messages now
+    bool Progress = false;  // show progress now (messages are due then too)
+};
+// What is due since the last time it was.
+TProgressDue ProgressDue();
 
 // ---------------------------------------------------------------------------
 // Picture loading and file location.

@@ -142,10 +142,9 @@ int CopyPictures(TCDPictureList& list, const QString& destDir, TProgressBar* pro
             scratch.FileName = QFileInfo(target).fileName();
             show->Add(scratch);
         }
-        if (ProgressDue()) {
-            if (progressBar) progressBar->SetPosition(processed);
-            Application::ProcessMessages();
-        }
+        const TProgressDue due = ProgressDue();
+        if (due.Progress && progressBar) progressBar->SetPosition(processed);
+        if (due.Messages) Application::ProcessMessages();
     }
     if (progressBar) progressBar->SetPosition(processed);
     return failures;

@@ -449,12 +449,12 @@ public:
             // Other picture classes share state across threads, and a
             // metafile is converted in a child process: no worker is in the
             // middle of anything meanwhile.
-            while (FPool && !FPool->WaitIdle(ProgressInterval)) FRun.FView.ProcessMessages();
+            while (FPool && !FPool->WaitIdle(MessageInterval)) FRun.FView.ProcessMessages();
             return ConvertPicture(job->Thumbnail, job->Picture, [this](bool saving, int percent) {
                 FRun.SetFileFraction(FileFraction(saving, percent));
             });
         }
-        while (job->Done.wait_for(ProgressInterval) != std::future_status::ready) {
+        while (job->Done.wait_for(MessageInterval) != std::future_status::ready) {
             FRun.SetFileFraction(job->Progress.load());
             FRun.FView.ProcessMessages();
         }

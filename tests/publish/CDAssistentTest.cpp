@@ -202,7 +202,7 @@ TEST(CopyPictures, BarsAndMessagesGoByTimeNotByFileOrBlock) {
         // Slow: every file and every block is shown, messages handled after each.
         {ProgressInterval, everyFile, Files, true},
         // Every moment to show progress comes while a file is copied: the
-        // whole bar moves then as well.
+        // whole bar moves then as well; messages are handled after each.
         {ProgressInterval / 2, {}, Files / 2, true},
     };
     for (const auto& c : cases) {
