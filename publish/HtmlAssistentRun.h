@@ -213,9 +213,9 @@ private:
     QString PreviousPage, CurrentPage, NextPage;
     int WrittenCount = 0;
     int ColumnCounter = 0;
-    QString FBackgroundName;
-    std::unique_ptr<TPicturePipeline, TPicturePipelineDeleter>
-        FPipeline;  // the copied background picture, empty for none
+    QString FBackgroundName;  // the copied background picture, empty for none
+    // The pictures' conversions while the pages are written.
+    std::unique_ptr<TPicturePipeline, TPicturePipelineDeleter> FPipeline;
     std::unique_ptr<THTML> FIndex;
     QSet<QString> FTaken;
     qint64 FWholeMax = 0;
