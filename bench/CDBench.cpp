@@ -1,12 +1,16 @@
-// The CD assistant: building a CD folder of 1,000 pictures of 1 MB beside
+// The CD assistant: building a CD folder of 300 pictures of 2 MB beside
 // `cp -r --reflink=never` of the same folder (warm page cache, medians of
-// repeated runs), what the message pumping between the blocks costs, and
+// repeated runs), once through the assistant's window from the click on
+// "Starten" to its closing message, with how often the bars were painted
+// and the animation showed a new frame a second; what one message pump costs, and
 // deleting 1,000 and 10,000 lines (the per-line counter stays flat). The
 // document's adds run inside BeginUpdate/EndUpdate; the last benchmark shows
 // what the adds cost without it.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -18,9 +22,11 @@
 #include "core/Setup.h"
 #include "core/Tools.h"
 #include "platform/system/Application.h"
+#include "platform/ui/Animate.h"
 #include "platform/ui/Dialogs.h"
 #include "publish/CDAssistentUnit.h"
 #include "publish/CDPictureList.h"
+#include "publish/CreateDirDlgUnit.h"
 
 namespace {
 
@@ -47,8 +53,8 @@ public:
     TLumivex Document;
 };
 
-constexpr int Pictures = 1000;
-constexpr qint64 PictureSize = 1 << 20;
+constexpr int Pictures = 300;
+constexpr qint64 PictureSize = 2 << 20;
 
 struct Kit {
     QTemporaryDir Dir;
@@ -56,7 +62,7 @@ struct Kit {
     QString Source, Program;
 };
 
-// 1,000 files of 1 MB, the player's files, and a list naming the pictures.
+// 300 files of 2 MB, the player's files, and a list naming the pictures.
 Kit& Sources() {
     static std::unique_ptr<Kit> kit;
     if (kit) return *kit;
@@ -84,12 +90,6 @@ Kit& Sources() {
     return *kit;
 }
 
-// Message pumps of one build: after every block of a copy and every picture.
-double PumpsPerBuild() {
-    const qint64 blocks = (PictureSize + CopyBlockSize - 1) / CopyBlockSize;
-    return double(Pictures * (blocks + 1) + 2 * ((4 << 20) / CopyBlockSize + 1));
-}
-
 void BM_CDBuild(benchmark::State& state) {
     Kit& kit = Sources();
     Application::SetProgramDirForTesting(kit.Program);
@@ -107,7 +107,6 @@ void BM_CDBuild(benchmark::State& state) {
     SetMessageSink({});
     Application::SetProgramDirForTesting({});
     state.SetBytesProcessed(state.iterations() * Pictures * PictureSize);
-    state.counters["pumps"] = PumpsPerBuild();
 }
 BENCHMARK(BM_CDBuild)
     ->UseRealTime()
@@ -136,7 +135,78 @@ BENCHMARK(BM_CopyWithCp)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
-// One pump with nothing waiting: times "pumps" above gives its share of a build.
+// Paints of one widget, to tell how often it moved; for the animation only
+// those that show another frame.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget, const TAnimate* animate = nullptr) : FAnimate(animate) {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Paint) return false;
+        if (FAnimate && FAnimate->Frame() == FFrame) return false;
+        if (FAnimate) FFrame = FAnimate->Frame();
+        ++Paints;
+        return false;
+    }
+    int Paints = 0;
+
+private:
+    const TAnimate* FAnimate;
+    int FFrame = -1;
+};
+
+// The assistant's window as a user drives it: the kit's folder chosen, then
+// "Starten" on the confirm page; timed until the closing message.
+void BM_CDBuildThroughWindow(benchmark::State& state) {
+    Kit& kit = Sources();
+    Application::SetProgramDirForTesting(kit.Program);
+    SetMessageSink([](const MessageBoxRecord&) { return int(mrOk); });
+    const QString dest = kit.Dir.filePath(QStringLiteral("window"));
+    auto createDir = MakeForm<TCreateDirDlg>();
+    double seconds = 0;
+    int animation = 0, bars = 0, files = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(dest).removeRecursively();
+        QDir().mkpath(dest);
+        auto dlg = MakeForm<TCDAssistentDlg>(kit.List, *createDir);
+        dlg->Show();
+        dlg->DirectoryListBox1->SetDirectory(dest);
+        dlg->GotoPage(QStringLiteral("ConfirmCreateLumivexPage"));
+        Application::ProcessMessages();
+        PaintCounter animate(dlg->CreateLumivexAnimate, dlg->CreateLumivexAnimate);
+        PaintCounter whole(dlg->LumivexCreateProgressBar);
+        PaintCounter file(dlg->LumivexCreateCopyFileProgressBar);
+        QElapsedTimer timer;
+        state.ResumeTiming();
+        timer.start();
+        dlg->StartCreateLumivex->click();
+        seconds += double(timer.nsecsElapsed()) / 1e9;
+        animation += animate.Paints;
+        bars += whole.Paints;
+        files += file.Paints;
+    }
+    if (QDir(dest + QStringLiteral("/Pictures")).entryList(QDir::Files).size() != Pictures + 1)
+        state.SkipWithError("the kit is incomplete");
+    QDir(dest).removeRecursively();
+    SetMessageSink({});
+    Application::SetProgramDirForTesting({});
+    state.SetBytesProcessed(state.iterations() * Pictures * PictureSize);
+    if (seconds > 0) {
+        state.counters["animation_frames_per_s"] = animation / seconds;
+        state.counters["bar_Hz"] = bars / seconds;
+        state.counters["file_bar_Hz"] = files / seconds;
+    }
+}
+BENCHMARK(BM_CDBuildThroughWindow)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+// One pump with nothing waiting.
 void BM_ProcessMessages(benchmark::State& state) {
     for (auto _ : state) Application::ProcessMessages();
 }

@@ -1,7 +1,9 @@
 // The web album beside vipsthumbnail, ImageMagick's convert and vips copy
 // on the same photo-like 6000 x 4000 JPEG: thumbnails by the DCT path and
 // by full decoding, a full-size conversion with shadow and its peak memory,
-// and a run of 100 pictures end to end with the share of message pumping.
+// and a run of 100 photos of 24 MP end to end, on the run's thread alone and
+// on eight workers, with the share of message pumping and the peak memory,
+// beside vipsthumbnail (one call, all files) and cp.
 // The peers come from tools/bench; a missing one is reported as skipped.
 #include <benchmark/benchmark.h>
 
@@ -51,13 +53,11 @@ struct Files {
         InitPictureLoading();
         big = Bench::WriteJpeg(dir.filePath("photo.jpg"), Photo(6000, 4000, 1));
         tiny = Bench::WriteJpeg(dir.filePath("tiny.jpg"), Photo(1, 1, 2));
+        // A hundred photos of 24 MP, as a camera's card holds them.
         QDir().mkpath(dir.filePath("hundred"));
-        const TBitmap medium = Photo(1600, 1200, 3);
-        const QString first = Bench::WriteJpeg(dir.filePath("hundred/img000.jpg"), medium);
-        hundred.push_back(first);
-        for (int i = 1; i < 100; ++i) {
+        for (int i = 0; i < 100; ++i) {
             const QString name = dir.filePath(QStringLiteral("hundred/img%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
-            QFile::copy(first, name);
+            QFile::copy(big, name);
             hundred.push_back(name);
         }
         album = dir.filePath("album");
@@ -172,6 +172,7 @@ void BM_HundredPicturesEndToEnd(benchmark::State& state) {
         preset.MainDir = f.album;
         NoView view;
         TWebAlbumGenerator run(lines, QString(), preset, {}, view);
+        run.Workers = int(state.range(0));
         double absolute = 0;
         peak = std::max(peak, Bench::PeakMiB([&] { run.Run(); }, &absolute));
         rss = std::max(rss, absolute);
@@ -218,7 +219,8 @@ BENCHMARK(BM_ConvertThumbnail)->Apply(Warm);
 BENCHMARK(BM_ConvertThumbnailStartUp)->Apply(Warm);
 BENCHMARK(BM_FullSizeWithShadow)->Apply(Warm);
 BENCHMARK(BM_VipsCopy)->Apply(Warm);
-BENCHMARK(BM_HundredPicturesEndToEnd)->Apply(Warm)->Iterations(1);
+// Converted on the run's thread alone, and on eight workers.
+BENCHMARK(BM_HundredPicturesEndToEnd)->Apply(Warm)->Iterations(1)->ArgName("workers")->Arg(1)->Arg(8);
 BENCHMARK(BM_VipsThumbnailHundredAndCp)->Apply(Warm)->Iterations(1);
 
 }  // namespace

@@ -130,7 +130,36 @@ qint64 CopyRange(int in, int out, qint64 n) {
 
 }  // namespace
 
-bool CopyFileWithProgress(const QString& source, const QString& destination, TProgressBar* progress) {
+namespace {
+
+class TSystemProgressClock : public TProgressClock {
+public:
+    TimePoint Now() override { return std::chrono::steady_clock::now(); }
+};
+
+TSystemProgressClock SystemProgressClock;
+TProgressClock* CurrentProgressClock = &SystemProgressClock;
+TProgressClock::TimePoint LastMessages, LastProgress;
+
+}  // namespace
+
+void SetProgressClock(TProgressClock* clock) {
+    CurrentProgressClock = clock ? clock : &SystemProgressClock;
+    LastMessages = LastProgress = {};
+}
+
+TProgressDue ProgressDue() {
+    const TProgressClock::TimePoint now = CurrentProgressClock->Now();
+    TProgressDue due;
+    due.Progress = now - LastProgress >= ProgressInterval;
+    due.Messages = due.Progress || now - LastMessages >= MessageInterval;
+    if (due.Progress) LastProgress = now;
+    if (due.Messages) LastMessages = now;
+    return due;
+}
+
+bool CopyFileWithProgress(const QString& source, const QString& destination, TProgressBar* progress,
+                          const std::function<void()>& showOther) {
     if (progress) progress->SetPosition(0);
     if (SameFile(source, destination)) return true;
 
@@ -166,8 +195,12 @@ bool CopyFileWithProgress(const QString& source, const QString& destination, TPr
             break;
         }
         remaining -= got;
-        if (progress) progress->SetPosition(progress->Max() - remaining);
-        Application::ProcessMessages();
+        const TProgressDue due = ProgressDue();
+        if (due.Progress) {
+            if (progress) progress->SetPosition(progress->Max() - remaining);
+            if (showOther) showOther();
+        }
+        if (due.Messages) Application::ProcessMessages();
     }
     if (::close(dst.fd) != 0) ok = false;
     dst.fd = -1;

@@ -3,6 +3,7 @@
 #include <QSize>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -23,11 +24,37 @@ QString IfThenStr(bool condition, const QString& ifTrue, const QString& ifFalse)
 QString RemoveFileExt(const QString& fileName);
 // Children first, recursively, then the control itself.
 void SetEnabledRecursive(QWidget* control, bool enabled);
-// Copies in large blocks, advancing the progress bar and handling waiting
-// messages after each block; true on success, no partial file on failure.
-bool CopyFileWithProgress(const QString& source, const QString& destination, TProgressBar* progress = nullptr);
+// Copies in blocks of whole pages; as ProgressDue says, the progress bar
+// shows the file's progress, showOther sets the caller's other bars, and
+// waiting messages are handled. True on success, no partial file
+// on failure. The bar is at 0 before and after, its maximum the file's size.
+bool CopyFileWithProgress(const QString& source, const QString& destination, TProgressBar* progress = nullptr,
+                          const std::function<void()>& showOther = {});
 
-constexpr qint64 CopyBlockSize = 0x65535;  // 415029 bytes, as the copy always used
+constexpr qint64 CopyBlockSize = qint64(1) << 20;
+
+// Long work on the GUI thread shows its progress and handles waiting
+// messages by time, not per file or block: a bar repaints at once on every
+// change, which costs more than copying a small file, while an animation
+// needs its timer served often enough to move.
+class TProgressClock {
+public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+    virtual ~TProgressClock() = default;
+    virtual TimePoint Now() = 0;
+};
+// nullptr restores the system clock.
+void SetProgressClock(TProgressClock* clock);
+// Messages often enough for an animation of 60 ms frames to move 12 times
+// a second; bars 20 times a second at most, which looks smooth.
+constexpr std::chrono::milliseconds MessageInterval{20};
+constexpr std::chrono::milliseconds ProgressInterval{50};
+struct TProgressDue {
+    bool Messages = false;  // handle waiting messages now
+    bool Progress = false;  // show progress now (messages are due then too)
+};
+// What is due since the last time it was.
+TProgressDue ProgressDue();
 
 // ---------------------------------------------------------------------------
 // Picture loading and file location.

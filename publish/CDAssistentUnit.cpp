@@ -117,7 +117,10 @@ int CopyPictures(TCDPictureList& list, const QString& destDir, TProgressBar* pro
         while (NameTaken(target)) MakeUniqueName(target);
 
         const QString source = LocateFile(scratch.FileName, list.ShowFileName());
-        const bool copied = CopyFileWithProgress(source, target, fileProgressBar);
+        // Most moments to show progress come while a file is copied.
+        const bool copied = CopyFileWithProgress(source, target, fileProgressBar, [&] {
+            if (progressBar) progressBar->SetPosition(processed);
+        });
         ++processed;
         if (!copied) {
             ++failures;
@@ -139,9 +142,11 @@ int CopyPictures(TCDPictureList& list, const QString& destDir, TProgressBar* pro
             scratch.FileName = QFileInfo(target).fileName();
             show->Add(scratch);
         }
-        if (progressBar) progressBar->SetPosition(processed);
-        Application::ProcessMessages();
+        const TProgressDue due = ProgressDue();
+        if (due.Progress && progressBar) progressBar->SetPosition(processed);
+        if (due.Messages) Application::ProcessMessages();
     }
+    if (progressBar) progressBar->SetPosition(processed);
     return failures;
 }
 

@@ -2,15 +2,27 @@
 // the links the pages use.
 #include "publish/HtmlAssistentRun.h"
 
+#include <QBuffer>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <thread>
 
 #include "core/Tools.h"
 #include "pictures/SmoothBmp.h"
+#include "platform/graphics/Colors.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/JPEG.h"
 #include "platform/system/Exceptions.h"
@@ -97,28 +109,32 @@ void TWebAlbumGenerator::SetFilePosition(qint64 position) {
     FView.ProcessMessages();
 }
 
-void TWebAlbumGenerator::LoadProgress(int percent) {
+void TWebAlbumGenerator::SetFileFraction(int tenThousandths) {
     const TProgressBar* bar = FView.FileProgressBar();
     if (!bar) return;
     const long double m = static_cast<long double>(bar->Max());
-    SetFilePosition(static_cast<qint64>(std::nearbyint(m * (percent * 0.01L * 0.25L))));
+    SetFilePosition(static_cast<qint64>(std::nearbyint(m * tenThousandths / 10000.0L)));
 }
-
-void TWebAlbumGenerator::SaveProgress(int percent) {
-    const TProgressBar* bar = FView.FileProgressBar();
-    if (!bar) return;
-    const long double m = static_cast<long double>(bar->Max());
-    SetFilePosition(static_cast<qint64>(std::nearbyint(m * (percent * 0.01L * 0.75L) + m * 0.25L)));
-}
-
-// --- Conversion --------------------------------------------------------------------------
 
 namespace {
+
+// Loading fills the first quarter of the file bar, saving the rest.
+int FileFraction(bool saving, int percent) { return saving ? 2500 + 75 * percent : 25 * percent; }
+
+}  // namespace
+
+void TWebAlbumGenerator::LoadProgress(int percent) { SetFileFraction(FileFraction(false, percent)); }
+
+void TWebAlbumGenerator::SaveProgress(int percent) { SetFileFraction(FileFraction(true, percent)); }
+
+// --- Conversion --------------------------------------------------------------------------
 
 bool IsJPEGFile(const QString& path) {
     const TPicture::FileFormat* format = TPicture::FindFormat(QFileInfo(path).suffix());
     return format && format->ClassName == QLatin1String("TJPEGImage");
 }
+
+namespace {
 
 // The picture in the target's rows: a plain copy when the sizes agree,
 // else drawn stretched by the picture's own class.
@@ -132,42 +148,68 @@ void DrawInto(TGraphic& graphic, TBitmap& target, int w, int h) {
     target.Canvas().Release();
 }
 
+// As a picture class saves itself: replaced only when complete.
+void WriteJPEGFile(const QString& fileName, const QByteArray& bytes) {
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EInOutError(EACCES, QStringLiteral("Datei %1 kann nicht erstellt werden.").arg(fileName));
+    if (file.write(bytes) != bytes.size())
+        throw EInOutError(EIO, QStringLiteral("Fehler beim Schreiben des JPEG-Bildes."));
+    if (!file.commit()) throw EInOutError(EIO, QStringLiteral("Fehler beim Schreiben der Datei %1.").arg(fileName));
+}
+
+// Both conversions of a picture; no full-size picture without its thumbnail.
+TConvertedPicture ConvertPicture(const std::optional<TJPEGConversion>& thumbnail,
+                                 const std::optional<TJPEGConversion>& picture, const TConversionProgress& progress) {
+    TConvertedPicture converted;
+    if (thumbnail) {
+        converted.Thumbnail = ConvertPictureToJPEG(*thumbnail, progress);
+        if (!converted.Thumbnail) return converted;
+    }
+    if (picture) converted.Picture = ConvertPictureToJPEG(*picture, progress);
+    return converted;
+}
+
 }  // namespace
 
-bool TWebAlbumGenerator::ConvertToJPEG(const QString& sourceFile, const QString& targetFile, int width, int height,
-                                       int shadowWidth, const TJPEGCompression& compression, TColor bgColor) {
+std::optional<QByteArray> ConvertPictureToJPEG(const TJPEGConversion& c, const TConversionProgress& progress) {
+    if (c.Source.isEmpty()) return std::nullopt;
+    const auto report = [&progress](bool saving) {
+        return [&progress, saving](TGraphic&, TProgressStage, int percent) {
+            if (progress) progress(saving, percent);
+        };
+    };
     auto picture = std::make_unique<TPicture>();
     TJPEGTargetSize size;
     try {
-        const QString located = LocateFile(sourceFile, FDocumentFileName);
-        if (IsJPEGFile(located)) {
+        if (IsJPEGFile(c.Source)) {
             // Decoded at the smallest DCT scale that keeps enough pixels;
             // the size rule keeps the file's full size.
-            picture->LoadFromFile(located);
+            picture->LoadFromFile(c.Source);
             auto* jpeg = dynamic_cast<TJPEGImage*>(picture->Graphic());
-            if (!jpeg || jpeg->Empty()) return false;
-            size = ComputeJPEGTargetSize(width, height, shadowWidth, jpeg->ImageWidth(), jpeg->ImageHeight());
+            if (!jpeg || jpeg->Empty()) return std::nullopt;
+            size = ComputeJPEGTargetSize(c.Width, c.Height, c.ShadowWidth, jpeg->ImageWidth(), jpeg->ImageHeight());
             GraphicsLimits::CheckPictureSize(size.BitmapWidth, size.BitmapHeight);
             const int divisor =
-                DCTScaling ? ThumbnailJPEGDivisor(jpeg->ImageWidth(), jpeg->ImageHeight(), size.W, size.H) : 1;
+                c.DCTScaling ? ThumbnailJPEGDivisor(jpeg->ImageWidth(), jpeg->ImageHeight(), size.W, size.H) : 1;
             jpeg->SetScale(divisor == 8 ? jsEighth : divisor == 4 ? jsQuarter : divisor == 2 ? jsHalf : jsFullSize);
-            jpeg->OnProgress = [this](TGraphic&, TProgressStage, int percent) { LoadProgress(percent); };
+            jpeg->OnProgress = report(false);
             auto decoded = std::make_unique<TSmoothBitmap>();
             jpeg->DecodeInto(*decoded);
-            decoded->Smooth = SmoothScale;
+            decoded->Smooth = c.Smooth;
             picture->SetGraphic(std::move(decoded));
         } else {
-            if (LoadPicture(sourceFile, FDocumentFileName, *picture) != lpOK) return false;
-            size = ComputeJPEGTargetSize(width, height, shadowWidth, picture->Width(), picture->Height());
+            if (LoadPicture(c.Source, QString(), *picture) != lpOK) return std::nullopt;
+            size = ComputeJPEGTargetSize(c.Width, c.Height, c.ShadowWidth, picture->Width(), picture->Height());
             GraphicsLimits::CheckPictureSize(size.BitmapWidth, size.BitmapHeight);
         }
     } catch (const Exception&) {
         // Whatever the picture class raises (an invalid or unreadable file,
         // lack of memory, a damaged PNG's own error): one picture is
         // missing, the album goes on.
-        return false;
+        return std::nullopt;
     } catch (const std::bad_alloc&) {
-        return false;
+        return std::nullopt;
     }
 
     auto bitmap = std::make_unique<TBitmap>();
@@ -175,76 +217,286 @@ bool TWebAlbumGenerator::ConvertToJPEG(const QString& sourceFile, const QString&
         bitmap->SetPixelFormat(pf24bit);
         bitmap->SetSize(size.BitmapWidth, size.BitmapHeight);
     } catch (const EOutOfMemory&) {
-        return false;
+        return std::nullopt;
     } catch (const std::bad_alloc&) {
-        return false;
+        return std::nullopt;
     }
     TGraphic& graphic = *picture->Graphic();
     if (std::strcmp(graphic.ClassName(), "TMetafile") == 0) {
         // What the drawing leaves open shows the picture's own background.
         TCanvas& canvas = bitmap->Canvas();
-        canvas.BrushColor = ColorToRGB(bgColor);
+        canvas.BrushColor = c.BgColor;
         canvas.BrushStyle = bsSolid;
         canvas.FillRect(QRect(0, 0, size.BitmapWidth, size.BitmapHeight));
         canvas.Release();
     }
     DrawInto(graphic, *bitmap, size.W, size.H);
     picture.reset();
-    DrawShadow(*bitmap, size.W, size.H, shadowWidth, ColorToRGB(Preset.BGColor));
+    DrawShadow(*bitmap, size.W, size.H, c.ShadowWidth, c.ShadowColor);
 
     TJPEGImage jpeg;
     jpeg.AssignBitmap(std::move(bitmap));
-    jpeg.OnProgress = [this](TGraphic&, TProgressStage, int percent) { SaveProgress(percent); };
-    SetCompression(jpeg, compression);
-    jpeg.SaveToFile(targetFile);
+    jpeg.OnProgress = report(true);
+    SetCompression(jpeg, c.Compression);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    jpeg.SaveToStream(buffer);
+    return buffer.data();
+}
+
+TJPEGConversion TWebAlbumGenerator::Conversion(const TPicInfoObject& picture, int width, int height, int shadowWidth,
+                                               const TJPEGCompression& compression) const {
+    TJPEGConversion c;
+    c.Source = LocateFile(picture.FileName, FDocumentFileName);
+    c.Width = width;
+    c.Height = height;
+    c.ShadowWidth = shadowWidth;
+    c.Compression = compression;
+    c.BgColor = ColorToRGB(picture.BgColor);
+    c.ShadowColor = ColorToRGB(Preset.BGColor);
+    c.Smooth = SmoothScale;
+    c.DCTScaling = DCTScaling;
+    return c;
+}
+
+bool TWebAlbumGenerator::ConvertToJPEG(const QString& sourceFile, const QString& targetFile, int width, int height,
+                                       int shadowWidth, const TJPEGCompression& compression, TColor bgColor) {
+    TPicInfoObject picture;
+    picture.FileName = sourceFile;
+    picture.BgColor = bgColor;
+    const std::optional<QByteArray> bytes =
+        ConvertPictureToJPEG(Conversion(picture, width, height, shadowWidth, compression),
+                             [this](bool saving, int percent) { SetFileFraction(FileFraction(saving, percent)); });
+    if (!bytes) return false;
+    WriteJPEGFile(targetFile, *bytes);
     return true;
 }
 
-bool TWebAlbumGenerator::MakeThumbnail(const TPicInfoObject& picture, int number) {
+std::optional<TJPEGConversion> TWebAlbumGenerator::ThumbnailConversion(const TPicInfoObject& picture) const {
     const TMyHTMLPreset& p = Preset;
-    if (!p.ShowThumbNails || !p.MakeIndexPage) return true;
-    ThumbnailPath =
-        Unique(PictureFolder() + QLatin1Char('/') + ThumbnailPrefix + QString::number(number) + QStringLiteral(".jpg"));
-    ThumbnailLink = Link(QFileInfo(ThumbnailPath).fileName(), p.PicDir);
+    if (!p.ShowThumbNails || !p.MakeIndexPage) return std::nullopt;
     const int w = p.ThumbKeepProportions ? -p.ThumbWidth : p.ThumbWidth;
     const int h = p.ThumbKeepProportions ? -p.ThumbHeight : p.ThumbHeight;
-    if (ConvertToJPEG(picture.FileName, ThumbnailPath, w, h, p.ThumbShadow ? p.ThumbShadowWidth : 0, p.ThumbCompression,
-                      picture.BgColor))
-        return true;
-    // The next picture takes the number and the name.
-    FTaken.remove(ThumbnailPath);
-    return false;
+    return Conversion(picture, w, h, p.ThumbShadow ? p.ThumbShadowWidth : 0, p.ThumbCompression);
 }
 
-QString TWebAlbumGenerator::PublishPicture(const TPicInfoObject& picture) {
+namespace {
+
+bool IsConverted(const TMyHTMLPreset& p, const TPicInfoObject& picture) {
+    const QString ext = StoredPath::Extension(picture.FileName).mid(1).toLower();
+    return (!ext.isEmpty() && p.ConvertExts.contains(ext.toUpper())) || p.GenerateShadow;
+}
+
+}  // namespace
+
+std::optional<TJPEGConversion> TWebAlbumGenerator::PictureConversion(const TPicInfoObject& picture) const {
+    const TMyHTMLPreset& p = Preset;
+    if (!IsConverted(p, picture)) return std::nullopt;
+    return Conversion(picture, 0, 0, p.GenerateShadow ? p.ShadowWidth : 0, p.PictureCompression);
+}
+
+bool TWebAlbumGenerator::MakeThumbnail(int number, const TConvertedPicture& converted, TPublishedPicture& published) {
+    const TMyHTMLPreset& p = Preset;
+    if (!p.ShowThumbNails || !p.MakeIndexPage) return true;
+    // Without a thumbnail the next picture takes the number and the name.
+    if (!converted.Thumbnail) return false;
+    const QString path =
+        Unique(PictureFolder() + QLatin1Char('/') + ThumbnailPrefix + QString::number(number) + QStringLiteral(".jpg"));
+    WriteJPEGFile(path, *converted.Thumbnail);
+    published.ThumbnailLink = Link(QFileInfo(path).fileName(), p.PicDir);
+    return true;
+}
+
+void TWebAlbumGenerator::PublishPicture(const TPicInfoObject& picture, const TConvertedPicture& converted,
+                                        TPublishedPicture& published) {
     const TMyHTMLPreset& p = Preset;
     const QString ext = StoredPath::Extension(picture.FileName).mid(1).toLower();
-    const bool converted = (!ext.isEmpty() && p.ConvertExts.contains(ext.toUpper())) || p.GenerateShadow;
+    const bool isConverted = IsConverted(p, picture);
     const QString base = StoredPath::BareName(RemoveFileExt(picture.FileName)).toLower();
-    const QString name = base + (converted ? QStringLiteral(".jpg") : QLatin1Char('.') + ext);
+    const QString name = base + (isConverted ? QStringLiteral(".jpg") : QLatin1Char('.') + ext);
 
-    if (!converted && !p.ForInternet) {
+    if (!isConverted && !p.ForInternet) {
         // Local use links the source where it is found.
         const QString located = LocateFile(picture.FileName, FDocumentFileName);
         if (located.isEmpty()) {
             Missing << picture.FileName;
-            FShownName = StoredPath::BareName(picture.FileName);
-            return FileURL(StoredPath::ToLookup(picture.FileName));
+            published.ShownName = StoredPath::BareName(picture.FileName);
+            published.PictureLink = FileURL(StoredPath::ToLookup(picture.FileName));
+            return;
         }
-        FShownName = QFileInfo(located).fileName();
-        return FileURL(located);
+        published.ShownName = QFileInfo(located).fileName();
+        published.PictureLink = FileURL(located);
+        return;
     }
 
     const QString target = Unique(PictureFolder() + QLatin1Char('/') + name);
-    FShownName = QFileInfo(target).fileName();
+    published.ShownName = QFileInfo(target).fileName();
     bool written = false;
-    if (converted) {
-        written = ConvertToJPEG(picture.FileName, target, 0, 0, p.GenerateShadow ? p.ShadowWidth : 0,
-                                p.PictureCompression, picture.BgColor);
+    if (isConverted) {
+        if (converted.Picture) WriteJPEGFile(target, *converted.Picture);
+        written = converted.Picture.has_value();
     } else {
         const QString located = LocateFile(picture.FileName, FDocumentFileName);
         written = !located.isEmpty() && CopyFileWithProgress(located, target, FView.FileProgressBar());
     }
     if (!written) Missing << picture.FileName;
-    return Link(FShownName, p.PicDir);
+    published.PictureLink = Link(published.ShownName, p.PicDir);
 }
+
+TPublishedPicture TWebAlbumGenerator::PublishPicture(const TPicInfoObject& picture) {
+    TConvertedPicture converted;
+    if (const std::optional<TJPEGConversion> c = PictureConversion(picture))
+        converted.Picture = ConvertPictureToJPEG(
+            *c, [this](bool saving, int percent) { SetFileFraction(FileFraction(saving, percent)); });
+    TPublishedPicture published;
+    PublishPicture(picture, converted, published);
+    return published;
+}
+
+// --- The pictures' conversions, in order -----------------------------------------------
+
+namespace {
+
+// Threads that take tasks in the order given. Stopping drops what has not
+// begun and waits for the tasks under way.
+class TWorkers {
+public:
+    explicit TWorkers(int count) {
+        for (int i = 0; i < count; ++i) FThreads.emplace_back([this] { Work(); });
+    }
+    ~TWorkers() {
+        {
+            const std::lock_guard lock(FMutex);
+            FStop = true;
+            FTasks.clear();
+        }
+        FWake.notify_all();
+        for (std::thread& t : FThreads) t.join();
+    }
+    TWorkers(const TWorkers&) = delete;
+    TWorkers& operator=(const TWorkers&) = delete;
+
+    void Start(std::function<void()> task) {
+        {
+            const std::lock_guard lock(FMutex);
+            FTasks.push_back(std::move(task));
+        }
+        FWake.notify_one();
+    }
+    // True once no task waits or runs; false when timeout passed before.
+    bool WaitIdle(std::chrono::milliseconds timeout) {
+        std::unique_lock lock(FMutex);
+        return FIdle.wait_for(lock, timeout, [this] { return FTasks.empty() && FRunning == 0; });
+    }
+
+private:
+    void Work() {
+        std::unique_lock lock(FMutex);
+        for (;;) {
+            FWake.wait(lock, [this] { return FStop || !FTasks.empty(); });
+            if (FStop) return;
+            {
+                std::function<void()> task = std::move(FTasks.front());
+                FTasks.pop_front();
+                ++FRunning;
+                lock.unlock();
+                task();
+            }
+            lock.lock();
+            --FRunning;
+            if (FTasks.empty() && FRunning == 0) FIdle.notify_all();
+        }
+    }
+
+    std::mutex FMutex;
+    std::condition_variable FWake, FIdle;
+    std::deque<std::function<void()>> FTasks;
+    int FRunning = 0;
+    bool FStop = false;
+    std::vector<std::thread> FThreads;
+};
+
+struct TPictureJob {
+    std::optional<TJPEGConversion> Thumbnail, Picture;
+    bool Pooled = false;
+    std::atomic<int> Progress{0};  // the file bar, in ten-thousandths
+    std::promise<TConvertedPicture> Result;
+    std::future<TConvertedPicture> Done;
+};
+
+}  // namespace
+
+// Converts the JPEG pictures of a run on worker threads, as many ahead as
+// there are workers, and hands the results over in the list's order; the
+// run's thread writes them. Pictures of other classes are converted on the
+// run's thread when their turn comes. Stopping drops what has not begun and
+// waits for the pictures under way.
+class TPicturePipeline {
+public:
+    TPicturePipeline(TWebAlbumGenerator& run, std::vector<const TPicInfoObject*> pictures, int workers)
+        : FRun(run), FPictures(std::move(pictures)), FWorkers(std::max(workers, 1)) {
+        if (FWorkers > 1) FPool = std::make_unique<TWorkers>(FWorkers);
+    }
+    TPicturePipeline(const TPicturePipeline&) = delete;
+    TPicturePipeline& operator=(const TPicturePipeline&) = delete;
+
+    // The conversions of the next picture, once they are done.
+    TConvertedPicture Next() {
+        while (FJobs.size() < std::size_t(FWorkers) && FPrepared < FPictures.size()) Prepare(*FPictures[FPrepared++]);
+        std::shared_ptr<TPictureJob> job = std::move(FJobs.front());
+        FJobs.pop_front();
+        if (!job->Pooled) {
+            // Other picture classes share state across threads, and a
+            // metafile is converted in a child process: no worker is in the
+            // middle of anything meanwhile.
+            while (FPool && !FPool->WaitIdle(MessageInterval)) FRun.FView.ProcessMessages();
+            return ConvertPicture(job->Thumbnail, job->Picture, [this](bool saving, int percent) {
+                FRun.SetFileFraction(FileFraction(saving, percent));
+            });
+        }
+        while (job->Done.wait_for(MessageInterval) != std::future_status::ready) {
+            FRun.SetFileFraction(job->Progress.load());
+            FRun.FView.ProcessMessages();
+        }
+        return job->Done.get();
+    }
+
+private:
+    void Prepare(const TPicInfoObject& picture) {
+        auto job = std::make_shared<TPictureJob>();
+        job->Thumbnail = FRun.ThumbnailConversion(picture);
+        job->Picture = FRun.PictureConversion(picture);
+        const auto onlyJPEG = [](const std::optional<TJPEGConversion>& c) { return !c || IsJPEGFile(c->Source); };
+        job->Pooled =
+            FWorkers > 1 && (job->Thumbnail || job->Picture) && onlyJPEG(job->Thumbnail) && onlyJPEG(job->Picture);
+        if (job->Pooled) {
+            job->Done = job->Result.get_future();
+            FPool->Start([job] {
+                try {
+                    job->Result.set_value(ConvertPicture(
+                        job->Thumbnail, job->Picture,
+                        [&job](bool saving, int percent) { job->Progress.store(FileFraction(saving, percent)); }));
+                } catch (...) {
+                    job->Result.set_exception(std::current_exception());
+                }
+            });
+        }
+        FJobs.push_back(std::move(job));
+    }
+
+    TWebAlbumGenerator& FRun;
+    std::vector<const TPicInfoObject*> FPictures;
+    int FWorkers;
+    std::size_t FPrepared = 0;
+    std::deque<std::shared_ptr<TPictureJob>> FJobs;
+    std::unique_ptr<TWorkers> FPool;  // last: stopped first
+};
+
+void TPicturePipelineDeleter::operator()(TPicturePipeline* pipeline) const { delete pipeline; }
+
+void TWebAlbumGenerator::BeginConversions(std::vector<const TPicInfoObject*> pictures) {
+    const int workers = Workers > 0 ? Workers : QThread::idealThreadCount();
+    FPipeline.reset(new TPicturePipeline(*this, std::move(pictures), workers));
+}
+
+TConvertedPicture TWebAlbumGenerator::NextConverted() { return FPipeline->Next(); }

@@ -260,6 +260,16 @@ bool TWebAlbumGenerator::GenerateWebPages() {
         WritePicturePage(pending->Picture, pending->Link);
     };
 
+    std::vector<const TPicInfoObject*> pictures;
+    for (const TWebAlbumLine& line : FLines)
+        if (line.Checked) pictures.push_back(&line.Picture);
+    BeginConversions(std::move(pictures));
+    // However the run ends: what has not begun is dropped, the rest awaited.
+    struct TEndConversions {
+        TWebAlbumGenerator& Run;
+        ~TEndConversions() { Run.FPipeline.reset(); }
+    } endConversions{*this};
+
     const std::size_t count = FLines.size();
     std::size_t i = 0;
     WrittenCount = 0;
@@ -276,14 +286,16 @@ bool TWebAlbumGenerator::GenerateWebPages() {
             }
             const TPicInfoObject& picture = line.Picture;
             FView.SetFileName(picture.FileName);
-            if (!MakeThumbnail(picture, WrittenCount + 1)) {
+            const TConvertedPicture converted = NextConverted();
+            TPublishedPicture published;
+            if (!MakeThumbnail(WrittenCount + 1, converted, published)) {
                 Missing << picture.FileName;
                 ++i;
                 continue;
             }
-            PictureLink = PublishPicture(picture);
+            PublishPicture(picture, converted, published);
             const QString page = p.MakePicturePages ? NextPageName(WrittenCount + 1) : QString();
-            if (FIndex) WriteIndexCell(picture, page);
+            if (FIndex) WriteIndexCell(picture, page, published);
             ++i;
             ++ColumnCounter;
             if (FIndex) FIndex->CloseBlock();  // TD
@@ -292,7 +304,7 @@ bool TWebAlbumGenerator::GenerateWebPages() {
                 writePending(page);
                 if (pending) PreviousPage = CurrentPage;
                 CurrentPage = page;
-                pending = std::make_unique<Pending>(Pending{picture, PictureLink});
+                pending = std::make_unique<Pending>(Pending{picture, published.PictureLink});
             }
         }
         if (FIndex) FIndex->CloseBlock();  // TR
@@ -347,22 +359,23 @@ void TWebAlbumGenerator::BeginIndexPage() {
     index.OpenBlock(QStringLiteral("TABLE"), QStringLiteral("WIDTH=\"100%\" BORDER=%1").arg(p.TabBorderWidth));
 }
 
-void TWebAlbumGenerator::WriteIndexCell(const TPicInfoObject& picture, const QString& pagePath) {
+void TWebAlbumGenerator::WriteIndexCell(const TPicInfoObject& picture, const QString& pagePath,
+                                        const TPublishedPicture& published) {
     const TMyHTMLPreset& p = Preset;
     THTML& index = *FIndex;
     const long double width = std::nearbyint(100.0L / p.TabCols);
     index.OpenBlock(QStringLiteral("TD"), QStringLiteral("WIDTH=\"%1%\"").arg(static_cast<long long>(width)));
     index.OpenBlock(QStringLiteral("CENTER"));
-    QString target = PictureLink;
+    QString target = published.PictureLink;
     if (p.MakePicturePages) target = Link(QFileInfo(pagePath).fileName(), p.HTMLDir);
     index.OpenBlock(QStringLiteral("A"), QStringLiteral("HREF=\"%1\"").arg(target));
     if (p.ShowThumbNails) {
-        index.WriteTag(QStringLiteral("IMAGE"), QStringLiteral("SRC=\"%1\" BORDER=\"0\"").arg(ThumbnailLink));
+        index.WriteTag(QStringLiteral("IMAGE"), QStringLiteral("SRC=\"%1\" BORDER=\"0\"").arg(published.ThumbnailLink));
         index.NoBreak();
         index.WriteBR();
     }
     if (p.ShowPicNames) {
-        index.WriteText(ShownName(FShownName));
+        index.WriteText(ShownName(published.ShownName));
         index.WriteBR();
     }
     index.CloseBlock();  // A

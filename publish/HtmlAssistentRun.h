@@ -11,7 +11,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/Setup.h"
@@ -71,6 +73,46 @@ int ThumbnailJPEGDivisor(int pictureWidth, int pictureHeight, int w, int h);
 // brightening towards color (a plain RGB colour) outside.
 void DrawShadow(TBitmap& bitmap, int w, int h, int s, TColor color);
 
+// One conversion to JPEG with all it reads decided beforehand (the located
+// source, the colours as RGB, the smoothing setting), so that it can run
+// away from the GUI thread.
+struct TJPEGConversion {
+    QString Source;  // located; empty when nothing was found
+    int Width = 0, Height = 0, ShadowWidth = 0;
+    TJPEGCompression Compression;
+    TColor BgColor = 0;      // what a metafile leaves open, RGB
+    TColor ShadowColor = 0;  // the pages' background, RGB
+    bool Smooth = true;
+    bool DCTScaling = true;
+};
+// Progress of a conversion: loading or saving, in percent.
+using TConversionProgress = std::function<void(bool saving, int percent)>;
+// The JPEG file's bytes; nothing when the picture cannot be read or is too
+// large. A JPEG source touches no process-wide state but what is only read
+// while a run lasts (the picture classes, the memory cap), so any thread may
+// convert it; other picture classes belong to the GUI thread.
+std::optional<QByteArray> ConvertPictureToJPEG(const TJPEGConversion& conversion,
+                                               const TConversionProgress& progress = {});
+bool IsJPEGFile(const QString& path);
+
+// What one picture's conversions gave: a thumbnail and the full-size JPEG,
+// each when asked for and made.
+struct TConvertedPicture {
+    std::optional<QByteArray> Thumbnail;
+    std::optional<QByteArray> Picture;
+};
+// The links and name of one published picture, for its index cell and page.
+struct TPublishedPicture {
+    QString ThumbnailLink;
+    QString PictureLink;
+    QString ShownName;  // the published file's name
+};
+
+class TPicturePipeline;
+struct TPicturePipelineDeleter {
+    void operator()(TPicturePipeline* pipeline) const;
+};
+
 // Leading and trailing blanks, then one separator at the start (unless
 // keepLeading) and one at the end.
 QString TrimPath(const QString& path, bool keepLeading = false);
@@ -115,6 +157,9 @@ public:
     // Off: JPEG pictures are decoded at full size for thumbnails too (the
     // benchmarks compare both ways).
     bool DCTScaling = true;
+    // Threads that convert JPEG pictures, 0 for one a core; with 1 every
+    // picture is converted on the run's thread.
+    int Workers = 0;
 
     // The steps of the run.
     bool CreateWebPages();
@@ -126,8 +171,17 @@ public:
                        const TJPEGCompression& compression, TColor bgColor);
     void LoadProgress(int percent);
     void SaveProgress(int percent);
-    bool MakeThumbnail(const TPicInfoObject& picture, int number);
-    QString PublishPicture(const TPicInfoObject& picture);
+    // The conversions a picture needs under the preset; its source located now.
+    std::optional<TJPEGConversion> ThumbnailConversion(const TPicInfoObject& picture) const;
+    std::optional<TJPEGConversion> PictureConversion(const TPicInfoObject& picture) const;
+    // Writes the thumbnail under the number's name (taken from then on);
+    // false when it was asked for and could not be made.
+    bool MakeThumbnail(int number, const TConvertedPicture& converted, TPublishedPicture& published);
+    // Writes, copies or links the full-size picture.
+    void PublishPicture(const TPicInfoObject& picture, const TConvertedPicture& converted,
+                        TPublishedPicture& published);
+    // The same, converting on this thread.
+    TPublishedPicture PublishPicture(const TPicInfoObject& picture);
 
     QString PictureFolder() const;
     QString PageFolder() const;
@@ -135,7 +189,15 @@ public:
 private:
     bool Prepare();
     void BeginIndexPage();
-    void WriteIndexCell(const TPicInfoObject& picture, const QString& pagePath);
+    void WriteIndexCell(const TPicInfoObject& picture, const QString& pagePath, const TPublishedPicture& published);
+    TJPEGConversion Conversion(const TPicInfoObject& picture, int width, int height, int shadowWidth,
+                               const TJPEGCompression& compression) const;
+    // Progress of the file bar in ten-thousandths.
+    void SetFileFraction(int tenThousandths);
+    // The pictures' conversions, handed over in the order of pictures.
+    void BeginConversions(std::vector<const TPicInfoObject*> pictures);
+    TConvertedPicture NextConverted();
+    friend class TPicturePipeline;
     void FinishIndexPage();
     void WriteFooter(THTML& page) const;
     void WriteHead(THTML& page, const QString& background) const;
@@ -155,9 +217,9 @@ private:
     QString PreviousPage, CurrentPage, NextPage;
     int WrittenCount = 0;
     int ColumnCounter = 0;
-    QString ThumbnailPath, ThumbnailLink, PictureLink;
-    QString FShownName;       // the published file's name, for the index cell
     QString FBackgroundName;  // the copied background picture, empty for none
+    // The pictures' conversions while the pages are written.
+    std::unique_ptr<TPicturePipeline, TPicturePipelineDeleter> FPipeline;
     std::unique_ptr<THTML> FIndex;
     QSet<QString> FTaken;
     qint64 FWholeMax = 0;

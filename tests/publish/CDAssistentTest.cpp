@@ -2,7 +2,9 @@
 // and the CD folder, in temporary folders, answered by the message sink.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -11,11 +13,17 @@
 #include "CDAssistentTestList.h"
 #include "common/TestSupport.h"
 #include "core/Setup.h"
+#include "core/Tools.h"
 #include "platform/system/Application.h"
 #include "platform/system/AtomicFile.h"
+#include "platform/ui/ProgressBar.h"
 #include "publish/CDAssistentUnit.h"
 
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <numeric>
 
 namespace {
 
@@ -40,6 +48,39 @@ struct Answers {
 private:
     std::vector<int> FAnswers;
 };
+
+// Stands still, or moves on by step at every look.
+class SteppingClock : public TProgressClock {
+public:
+    explicit SteppingClock(std::chrono::milliseconds step) : FStep(step) { SetProgressClock(this); }
+    ~SteppingClock() override { SetProgressClock(nullptr); }
+    TimePoint Now() override { return FNow += FStep; }
+
+private:
+    std::chrono::milliseconds FStep;
+    TimePoint FNow{std::chrono::hours(1)};
+};
+
+// Counts message pumps: one event is always waiting and each pump takes it.
+class PumpCounter : public QObject {
+public:
+    PumpCounter() { Post(); }
+    bool event(QEvent* e) override {
+        if (e->type() != QEvent::User) return QObject::event(e);
+        ++Pumps;
+        Post();
+        return true;
+    }
+    int Pumps = 0;
+
+private:
+    void Post() { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); }
+};
+
+// The values a bar was set to, in order.
+void Record(TProgressBar& bar, std::vector<int>& values) {
+    QObject::connect(&bar, &QProgressBar::valueChanged, [&values](int v) { values.push_back(v); });
+}
 
 int Mode(const QString& path) {
     struct stat st {};
@@ -139,6 +180,58 @@ TEST(CopyPictures, NoOnALaterLineCountsTheRestOfTheList) {
     // The unchecked line after it counts as well, as every later line does.
     EXPECT_EQ(CopyPictures(list, dir.filePath("dest"), nullptr, pmChecked, nullptr, nullptr), 3);
     EXPECT_EQ(QDir(dir.filePath("dest")).entryList(QDir::Files), QStringList({"a.jpg"}));
+}
+
+TEST(CopyPictures, BarsAndMessagesGoByTimeNotByFileOrBlock) {
+    using namespace std::chrono_literals;
+    QTemporaryDir dir;
+    TTestPictureList list;
+    constexpr int Files = 20;
+    for (int i = 0; i < Files - 1; ++i) list.Add(Put(dir.filePath(QStringLiteral("src/p%1.jpg").arg(i))));
+    list.Add(Put(dir.filePath("src/big.jpg"), QByteArray(2 * CopyBlockSize + 5, 'b')));
+    std::vector<int> everyFile(Files);
+    std::iota(everyFile.begin(), everyFile.end(), 1);
+    const struct {
+        std::chrono::milliseconds step;
+        std::vector<int> whole;  // what the whole bar showed, empty: not checked
+        int wholeAtLeast;        // that many positions at least
+        bool blocksShown;        // the file bar stopped within the large file
+    } cases[] = {
+        // A fast copy: the bar is set once at the end, a pump or two in all.
+        {0ms, {Files}, 1, false},
+        // Slow: every file and every block is shown, messages handled after each.
+        {ProgressInterval, everyFile, Files, true},
+        // Every moment to show progress comes while a file is copied: the
+        // whole bar moves then as well; messages are handled after each.
+        {ProgressInterval / 2, {}, Files / 2, true},
+    };
+    for (const auto& c : cases) {
+        const QString dest = dir.filePath(QStringLiteral("dest%1").arg(c.step.count()));
+        QDir().mkpath(dest);
+        TProgressBar whole, file;
+        whole.SetMax(Files);
+        std::vector<int> wholeValues, fileValues;
+        Record(whole, wholeValues);
+        Record(file, fileValues);
+        const SteppingClock clock(c.step);
+        PumpCounter pumps;
+        EXPECT_EQ(CopyPictures(list, dest, &whole, pmAll, nullptr, &file), 0);
+        if (!c.whole.empty()) {
+            EXPECT_EQ(wholeValues, c.whole) << c.step.count();
+        }
+        EXPECT_GE(int(wholeValues.size()), c.wholeAtLeast) << c.step.count();
+        EXPECT_EQ(wholeValues.back(), Files) << c.step.count();
+        const bool blocksShown =
+            std::find(fileValues.begin(), fileValues.end(), int(CopyBlockSize)) != fileValues.end() ||
+            std::find(fileValues.begin(), fileValues.end(), int(2 * CopyBlockSize)) != fileValues.end();
+        EXPECT_EQ(blocksShown, c.blocksShown) << c.step.count();
+        if (c.step == 0ms)
+            EXPECT_LE(pumps.Pumps, 2);
+        else
+            EXPECT_GE(pumps.Pumps, Files);
+        EXPECT_EQ(file.Position(), 0);
+        EXPECT_EQ(QDir(dest).entryList(QDir::Files).size(), Files);
+    }
 }
 
 // ---------------------------------------------------------------- deleting

@@ -229,7 +229,7 @@ TEST_F(Conversion, PublishedNamesAndLinks) {
         ASSERT_TRUE(ForceDir(run->PictureFolder()));
         TPicInfoObject picture;
         picture.FileName = c.source;
-        EXPECT_EQ(run->PublishPicture(picture), c.link) << c.name;
+        EXPECT_EQ(run->PublishPicture(picture).PictureLink, c.link) << c.name;
         if (!c.file.isEmpty()) {
             EXPECT_TRUE(QFileInfo::exists(album + "/images/" + c.file)) << c.name;
         }
@@ -242,12 +242,12 @@ TEST_F(Conversion, PublishedNamesAndLinks) {
     auto run = Generator();
     TPicInfoObject moved;
     moved.FileName = "C:\\Bilder\\FOTO.JPG";
-    EXPECT_EQ(run->PublishPicture(moved), FileURL(foto));
+    EXPECT_EQ(run->PublishPicture(moved).PictureLink, FileURL(foto));
     // A source that is nowhere is named as missing.
     moved.FileName = dir.filePath("gone.jpg");
     preset.ForInternet = true;
     auto again = Generator();
-    EXPECT_EQ(again->PublishPicture(moved), "./images/gone.jpg");
+    EXPECT_EQ(again->PublishPicture(moved).PictureLink, "./images/gone.jpg");
     EXPECT_EQ(again->Missing, QStringList{dir.filePath("gone.jpg")});
 }
 

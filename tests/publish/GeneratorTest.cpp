@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "TestSupport.h"
 #include "WebAlbumSupport.h"
 #include "platform/ui/ProgressBar.h"
@@ -185,6 +187,32 @@ TEST_F(Generation, ADamagedPictureTakesNoPageAndIsNamed) {
                                           dir.filePath("worse.png"));
     EXPECT_EQ(view.ExitDialogs.size(), 1);  // after the report
     EXPECT_EQ(HtmlProblems(3), QString());
+}
+
+TEST_F(Generation, ConvertingOnWorkersWritesWhatTheRunsThreadAloneWrites) {
+    // More JPEGs than workers, of several sizes, among pictures of other
+    // classes, a damaged one, a missing one and an unchecked one.
+    for (int i = 0; i < 9; ++i) Add(Jpeg(QStringLiteral("j%1.jpg").arg(i), 40 + 37 * i, 300 - 23 * i));
+    Add(Bmp("b.bmp", 64, 48));
+    Add(WriteFile(dir, "bad.jpg", "not a picture"));
+    Add(Png("p.png", 30, 90));
+    Add(dir.filePath("gone.jpg"));
+    Add(Jpeg("off.jpg", 20, 20), false);
+    preset.GenerateShadow = true;
+    preset.ThumbShadow = true;
+    std::map<int, std::map<QString, QByteArray>> written;
+    for (const int workers : {1, 4}) {
+        preset.MainDir = dir.filePath(QStringLiteral("album%1").arg(workers));
+        auto run = Generator();
+        run->Workers = workers;
+        ASSERT_TRUE(run->Run());
+        EXPECT_EQ(run->Missing, (QStringList{dir.filePath("bad.jpg"), dir.filePath("gone.jpg")}));
+        for (const QString& folder : {QString(), QStringLiteral("images/"), QStringLiteral("html/")})
+            for (const QString& name : QDir(preset.MainDir + "/" + folder).entryList(QDir::Files))
+                written[workers][folder + name] = ReadFileBytes(preset.MainDir + "/" + folder + name);
+    }
+    EXPECT_EQ(written[4].size(), 1u + 11 + 11 + 11);  // the index, thumbnails, pictures, pages
+    for (const auto& [name, bytes] : written[1]) EXPECT_EQ(written[4][name], bytes) << name.toStdString();
 }
 
 TEST_F(Generation, ASecondRunTakesNewNamesAndReplacesTheIndex) {
