@@ -178,6 +178,9 @@ QString FormatOneString(const QString& format, const QString& argument, int* use
             ++i;
             if (!digits(i, precision)) precision = 0;
         }
+        // A width or precision beyond any link is a preset's way to fill the
+        // memory: refused like any other bad format.
+        if (width > MaxFormatWidth || precision > MaxFormatWidth) throw invalid();
         if (i >= format.size() || (format[i] != QLatin1Char('s') && format[i] != QLatin1Char('S'))) throw invalid();
         if (index != 0) throw invalid();  // there is only the one argument
         next = index + 1;

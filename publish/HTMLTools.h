@@ -109,10 +109,12 @@ QString ColorToHTML(TColor color);
 // the first character is not examined.
 TColor HTMLToColor(const QString& text);
 
+// The widest width or precision a conversion may ask for.
+constexpr int MaxFormatWidth = 1000;
 // The class library's Format with one string argument: "%%" and
-// "%[0:][-][width][.prec]s"; anything else, or a second conversion that
-// takes the next argument, raises EConvertError. uses counts the
-// conversions that took the argument.
+// "%[0:][-][width][.prec]s"; anything else, a width or precision above
+// MaxFormatWidth, or a second conversion that takes the next argument,
+// raises EConvertError. uses counts the conversions that took the argument.
 QString FormatOneString(const QString& format, const QString& argument, int* uses = nullptr);
 // A navigation-link format: the formatter takes it, and it holds "%s",
 // which receives the link target.

@@ -177,6 +177,9 @@ TEST(HTMLFormatNavigationLinks, OkTakesOnlyFormatsWithTheOneLinkTarget) {
         {"50% <A HREF=\"%s\">", false},  // a lone "%"
         {"100%%s", false},               // "%s" written, but no argument taken
         {"%", false},
+        {"[<A HREF=\"%s\">%0:1000s</A>]", true},
+        {"[<A HREF=\"%s\">%0:1001s</A>]", false},  // widths that fill the memory
+        {"[<A HREF=\"%s\">%0:.1001s</A>]", false},
     };
     for (const auto& c : cases) {
         MessageRecorder messages;
