@@ -8,6 +8,8 @@
 #include "publish/HTMLTools.h"
 #include "publish/HtmlAssistentUnit.h"
 
+#include <limits>
+
 THTMLFormatNavigationLinks::THTMLFormatNavigationLinks(TMyHTMLPreset& preset, TComboEditor comboEditor)
     : TForm(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), Preset(preset), FComboEditor(std::move(comboEditor)) {
     setFont(DefaultFormFont());
@@ -16,8 +18,11 @@ THTMLFormatNavigationLinks::THTMLFormatNavigationLinks(TMyHTMLPreset& preset, TC
     SetPosition(poScreenCenter);
     SetBorderIcons(biHelp);
     // Neither button is default or cancel: Enter and Escape do nothing here.
-    for (TComboEdit* edit : {NavPrevEdit, NavNextEdit, NavBackEdit})
+    for (TComboEdit* edit : {NavPrevEdit, NavNextEdit, NavBackEdit}) {
+        // A format is as long as the preset holds it; the edit would cut it.
+        edit->setMaxLength(std::numeric_limits<int>::max());
         connect(edit, &TComboEdit::ButtonClick, this, Handler([this, edit] { ComboEditor(*edit); }));
+    }
     connect(Button1, &QPushButton::clicked, this, Handler([this] { Button1Click(); }));
     connect(Button2, &QPushButton::clicked, this, Handler([this] { Button2Click(); }));
 }
