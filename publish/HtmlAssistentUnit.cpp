@@ -238,10 +238,9 @@ QStringList TMyHTMLPreset::Sanitise() {
     note(Clamp(TabBorderWidth, 0, 100), "Rahmenbreite der Tabelle");
     note(Clamp(PicBorderWidth, 1, 100), "Rahmenbreite der Bilder");
     note(Clamp(ShadowWidth, 1, 100), "Schattenbreite der Bilder");
-    note(Clamp(ThumbWidth, 1, 2000), "Breite der Thumbnails");
-    note(Clamp(ThumbHeight, 1, 2000), "Höhe der Thumbnails");
-    // The shadow must leave at least one pixel of picture.
-    note(Clamp(ThumbShadowWidth, 0, std::min(ThumbWidth, ThumbHeight) - 1), "Schattenbreite der Thumbnails");
+    note(Clamp(ThumbWidth, 1, MaxThumbSize), "Breite der Thumbnails");
+    note(Clamp(ThumbHeight, 1, MaxThumbSize), "Höhe der Thumbnails");
+    note(Clamp(ThumbShadowWidth, 0, MaxThumbShadowWidth(ThumbWidth, ThumbHeight)), "Schattenbreite der Thumbnails");
     note(SaneRecord(PictureCompression), "JPEG-Kompression der Bilder");
     note(SaneRecord(ThumbCompression), "JPEG-Kompression der Thumbnails");
     return reset;

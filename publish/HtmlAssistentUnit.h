@@ -22,6 +22,10 @@ struct TThumbNailSize {
     int Height;
 };
 constexpr std::array<TThumbNailSize, 4> ThumbNailSizes{{{60, 60}, {80, 80}, {100, 100}, {120, 120}}};
+// The largest thumbnail side in pixels, for presets and the dialog alike.
+constexpr int MaxThumbSize = 2000;
+// The widest thumbnail shadow that leaves at least one pixel of picture.
+constexpr int MaxThumbShadowWidth(int width, int height) { return (width < height ? width : height) - 1; }
 
 // The album's main folder unless the user chose another: html-lumivex in
 // the home folder.
