@@ -9,6 +9,7 @@
 #include "platform/graphics/JPEG.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/Codec1252.h"
+#include "platform/system/Logging.h"
 #include "platform/system/StoredPath.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ProgressBar.h"
@@ -374,7 +375,8 @@ bool TLumivexCD::CopyMusic() {
         copied = CopyFileWithProgress(
             source, Folder(PicturesFolder) + QLatin1Char('/') + StoredPath::BareName(current.MusicFileName),
             FFileProgressBar);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(lcPublish) << "music not copied:" << e.what();
         copied = false;
     }
     if (!copied) {
@@ -418,7 +420,8 @@ bool TLumivexCD::CopyPlayerFiles() {
     bool saved = false;
     try {
         saved = FShow->SaveToFile(document);
-    } catch (const EQyFileError&) {
+    } catch (const EQyFileError& e) {
+        qCWarning(lcPublish) << "kit document not written:" << e.Message();
         saved = false;
     }
     if (!saved) FErrorText += NotCreated(document);

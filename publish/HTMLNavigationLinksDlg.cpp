@@ -3,6 +3,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/system/Application.h"
 #include "platform/system/Exceptions.h"
+#include "platform/system/Logging.h"
 #include "platform/ui/ComboEdit.h"
 #include "platform/ui/Dialogs.h"
 #include "publish/HTMLTools.h"
@@ -62,7 +63,8 @@ void THTMLFormatNavigationLinks::Button1Click() {
         Preset.NavNext = NavNextEdit->text();
         Preset.NavBack = NavBackEdit->text();
         SetModalResult(mrOk);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(lcPublish) << "link format refused:" << e.what();
         ShowMessage(QStringLiteral("Fehler im Format! Sie müssen sich an die genauen Formatierungsregeln halten!"));
     }
 }
