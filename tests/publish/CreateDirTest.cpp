@@ -78,3 +78,9 @@ TEST(CreateDirDlg, CancelMakesNothing) {
     EXPECT_EQ(out.edit, "Neu");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
+
+TEST(CreateDirDlg, ItsButtonsCarryGlyphs) {
+    auto dlg = MakeForm<TCreateDirDlg>();
+    EXPECT_FALSE(dlg->OKBtn->icon().isNull());
+    EXPECT_FALSE(dlg->CancelBtn->icon().isNull());
+}
