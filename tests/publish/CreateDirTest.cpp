@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "common/TestSupport.h"
+#include "core/FormChecks.h"
 #include "publish/CreateDirDlgUnit.h"
 
 namespace {
@@ -83,4 +84,5 @@ TEST(CreateDirDlg, ItsButtonsCarryGlyphs) {
     auto dlg = MakeForm<TCreateDirDlg>();
     EXPECT_FALSE(dlg->OKBtn->icon().isNull());
     EXPECT_FALSE(dlg->CancelBtn->icon().isNull());
+    EXPECT_EQ(CutCaptions(*dlg), "");
 }
