@@ -224,6 +224,29 @@ TEST(DeletePictures, FilesOfCheckedLinesStayWithTheirLines) {
               "Bildern mit grünem Häkchen benutzt und wurden nicht gelöscht.");
 }
 
+TEST(DeletePictures, OnlyPicturesAndTheShowsMusicMayGo) {
+    QTemporaryDir dir;
+    TTestPictureList list;
+    list.FileName = dir.filePath("show/Urlaub.lvx");
+    list.Document.MusicFileName = QStringLiteral("musik\\lied.mid");
+    Put(dir.filePath("show/musik/lied.mid"));
+    const struct {
+        QString path;
+        bool allowed;
+    } cases[] = {
+        {dir.filePath("a.JPG"), true},
+        {dir.filePath("b.jpeg"), true},
+        {dir.filePath("c.ico"), true},
+        {dir.filePath("notes.txt"), false},
+        {dir.filePath("id_rsa"), false},
+        {dir.filePath("a.jpg.txt"), false},
+        {dir.filePath("show/musik/lied.mid"), true},
+        {dir.filePath("show/lied.mid"), false},
+        {QString(), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MayDelete(c.path, list), c.allowed) << c.path.toStdString();
+}
+
 TEST(DeletePictures, AnythingButYesStops) {
     QTemporaryDir dir;
     TTestPictureList list;
