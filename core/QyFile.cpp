@@ -189,6 +189,10 @@ qint64 c_qyfile::BeginChunk() {
     return start;
 }
 
+void c_qyfile::SeekToWrite(qint64 position) {
+    if (!DataFile.FDevice || position < 0 || !DataFile.FDevice->seek(position)) RaiseError(-9);
+}
+
 qint64 c_qyfile::SizeSince(qint64 start) const { return DataFile.Position() - start; }
 
 void c_qyfile::WriteChunkHeader(std::int32_t id, qint64 size) {

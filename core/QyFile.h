@@ -115,11 +115,14 @@ public:
         body();
         const qint64 end = DataFile.Position();
         const qint64 size = SizeSince(start);
-        DataFile.Seek(start);
+        SeekToWrite(start);
         WriteChunkHeader(id, size);
         IncChunkCount();
-        DataFile.Seek(end);
+        SeekToWrite(end);
     }
+    // A seek while writing flushes what was written: its failure is a write
+    // error (-9), such as a full disk.
+    void SeekToWrite(qint64 position);
 
     void WriteByte(std::uint8_t value);
     void WriteInteger(std::int32_t value);

@@ -6,11 +6,15 @@
 
 #include <variant>
 
+#include "core/Tools.h"
 #include "platform/system/Application.h"
 #include "platform/system/IniFile.h"
 #include "platform/system/Registry.h"
 
 // --- Program settings -------------------------------------------------------
+
+// In the settings unit, which every program and tool links without widgets.
+const char* const PictureExtensions[9] = {"BMP", "JPG", "JPEG", "PNG", "PCX", "TGA", "WMF", "EMF", "ICO"};
 
 bool ShowPreview = true;
 bool KeepPreviewProportions = true;

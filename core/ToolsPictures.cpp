@@ -15,7 +15,6 @@
 
 #include <cstring>
 
-const char* const PictureExtensions[9] = {"BMP", "JPG", "JPEG", "PNG", "PCX", "TGA", "WMF", "EMF", "ICO"};
 // The player links its picture libraries from the system: no library of ours goes along.
 const char* const PlayerFiles[2] = {"LumivexPlayer", "Lumivex.jpg"};
 const QString ThumbnailPrefix = QStringLiteral("tpic");

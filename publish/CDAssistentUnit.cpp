@@ -9,6 +9,7 @@
 #include "platform/graphics/JPEG.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/Codec1252.h"
+#include "platform/system/Logging.h"
 #include "platform/system/StoredPath.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ProgressBar.h"
@@ -28,8 +29,6 @@
 
 // The page pictures are drawn at build time, shared with the web-album wizard.
 static void InitCDPictures() { Q_INIT_RESOURCE(WizardPictures); }
-
-TCDAssistentDlg* CDAssistentDlg = nullptr;
 
 const char* const AutorunPlayerName = "LumivexPlayer.exe";
 
@@ -56,6 +55,19 @@ bool IsFileOrLink(const QString& path) {
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode));
 }
 
+// Both names reach one file (also through links or a second hard link).
+bool SameFile(const QString& a, const QString& b) {
+    struct stat sa {
+    }, sb{};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool IsPlainFile(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // The same file under any spelling of its folder, also once it is gone.
 QString LocationKey(const QString& path) {
     const QFileInfo info(path);
@@ -75,16 +87,6 @@ struct TUpdating {
 }  // namespace
 
 // ---------------------------------------------------------------- copying, deleting
-
-void MakeUniqueName(QString& path) {
-    const qsizetype nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    // A leading dot begins a hidden file's name, not an extension.
-    if (dot > nameStart)
-        path.insert(dot, QLatin1Char('_'));
-    else
-        path.append(QLatin1Char('_'));
-}
 
 bool EraseFile(const QString& path) {
     if (path.isEmpty() || !IsFileOrLink(path)) return false;
@@ -128,7 +130,7 @@ int CopyPictures(TCDPictureList& list, const QString& destDir, TProgressBar* pro
                 const int answer = MessageDlg(QStringLiteral("Die Datei %1 konnte nicht nach %2 kopiert werden\r\r"
                                                              "Soll der Vorgang mit den anderen Dateien fortgesetzt "
                                                              "werden?")
-                                                  .arg(source, destDir),
+                                                  .arg(source.isEmpty() ? scratch.FileName : source, destDir),
                                               mtError, mbYes | mbNo | mbAll);
                 if (answer == mrAll) {
                     asking = false;
@@ -150,19 +152,59 @@ int CopyPictures(TCDPictureList& list, const QString& destDir, TProgressBar* pro
     return failures;
 }
 
+namespace {
+
+// The files of the lines that stay, as they are found for the show.
+QSet<QString> FilesInUse(const TCDPictureList& list, int mode) {
+    QSet<QString> used;
+    for (int i = 0; i < list.Count(); ++i) {
+        if (list.Selected(i, mode)) continue;
+        const QString located = LocateFile(list.Item(i).FileName, list.ShowFileName());
+        const QString canonical = located.isEmpty() ? QString() : QFileInfo(located).canonicalFilePath();
+        if (!canonical.isEmpty()) used.insert(canonical);
+    }
+    return used;
+}
+
+bool InUse(const QSet<QString>& used, const QString& path) {
+    return !path.isEmpty() && IsFileOrLink(path) && used.contains(QFileInfo(path).canonicalFilePath());
+}
+
+constexpr int MaxNamesReported = 15;
+
+}  // namespace
+
+bool MayDelete(const QString& path, const TCDPictureList& list) {
+    if (path.isEmpty()) return false;
+    const QString ext = QFileInfo(path).suffix();
+    for (const char* known : PictureExtensions)
+        if (ext.compare(QLatin1String(known), Qt::CaseInsensitive) == 0) return true;
+    const QString music = StoredLocation(list.Show().MusicFileName, list.ShowFileName());
+    const QString key = LocationKey(path);
+    return !music.isEmpty() && !key.isEmpty() && LocationKey(music) == key;
+}
+
+QStringList FilesToDelete(const TCDPictureList& list, int mode) {
+    const QSet<QString> used = FilesInUse(list, mode);
+    QStringList files;
+    QSet<QString> listed;
+    for (int i = 0; i < list.Count(); ++i) {
+        if (!list.Selected(i, mode)) continue;
+        const QString path = StoredLocation(list.Item(i).FileName, list.ShowFileName());
+        if (!MayDelete(path, list) || !IsFileOrLink(path) || InUse(used, path)) continue;
+        const QString key = LocationKey(path);
+        if (listed.contains(key)) continue;
+        listed.insert(key);
+        files << path;
+    }
+    return files;
+}
+
 TDeleteResult DeletePictures(TCDPictureList& list, TProgressBar* progressBar, int mode) {
     if (progressBar) progressBar->SetPosition(0);
     Application::ProcessMessages();
     const QString showFileName = list.ShowFileName();
-
-    // The files of the lines that stay, as they are found for the show.
-    QSet<QString> used;
-    for (int i = 0; i < list.Count(); ++i) {
-        if (list.Selected(i, mode)) continue;
-        const QString located = LocateFile(list.Item(i).FileName, showFileName);
-        const QString canonical = located.isEmpty() ? QString() : QFileInfo(located).canonicalFilePath();
-        if (!canonical.isEmpty()) used.insert(canonical);
-    }
+    const QSet<QString> used = FilesInUse(list, mode);
 
     TDeleteResult result;
     QSet<QString> deleted;
@@ -177,10 +219,14 @@ TDeleteResult DeletePictures(TCDPictureList& list, TProgressBar* progressBar, in
         const QString path = StoredLocation(stored, showFileName);
         ++processed;
         const QString key = path.isEmpty() ? QString() : LocationKey(path);
-        if (!key.isEmpty() && deleted.contains(key) && !NameTaken(path)) {
+        if (!path.isEmpty() && !MayDelete(path, list)) {
+            // A document may name any file; only pictures and the music go.
+            result.Refused << path;
+            ++i;
+        } else if (!key.isEmpty() && deleted.contains(key) && !NameTaken(path)) {
             // Deleted already for an earlier line of this run.
             list.Delete(i);
-        } else if (!path.isEmpty() && IsFileOrLink(path) && used.contains(QFileInfo(path).canonicalFilePath())) {
+        } else if (InUse(used, path)) {
             ++result.Failures;
             ++result.Kept;
             ++i;
@@ -203,16 +249,36 @@ TDeleteResult DeletePictures(TCDPictureList& list, TProgressBar* progressBar, in
 }
 
 QString DeleteReport(const TDeleteResult& result) {
-    if (result.Failures == 0) return QStringLiteral("Das Löschen wurde erfolgreich abgeschlossen.");
-    QString text = QStringLiteral("Das Löschen ist abgeschlossen.\r\rEs konnten %1 Dateien nicht gelöscht werden.")
-                       .arg(result.Failures);
+    if (result.Failures == 0 && result.Refused.isEmpty())
+        return QStringLiteral("Das Löschen wurde erfolgreich abgeschlossen.");
+    QString text = QStringLiteral("Das Löschen ist abgeschlossen.");
+    if (result.Failures > 0)
+        text += QStringLiteral("\r\rEs konnten %1 Dateien nicht gelöscht werden.").arg(result.Failures);
     if (result.Kept > 0)
         text += QStringLiteral("\r\r%1 davon werden von Bildern mit grünem Häkchen benutzt und wurden nicht gelöscht.")
                     .arg(result.Kept);
+    if (!result.Refused.isEmpty()) {
+        text += QStringLiteral("\r\rDiese Dateien sind keine Bilder und wurden nicht gelöscht:\r") +
+                result.Refused.mid(0, MaxNamesReported).join(QLatin1Char('\r'));
+        if (result.Refused.size() > MaxNamesReported)
+            text += QStringLiteral("\r... und %1 weitere").arg(result.Refused.size() - MaxNamesReported);
+    }
     return text;
 }
 
 // ---------------------------------------------------------------- the kit's files
+
+bool IsEarlierKit(const QString& folder) {
+    const QString base = AddBackslash(folder);
+    return IsPlainFile(base + QStringLiteral("Autorun.inf")) && QFileInfo(base + PicturesFolder).isDir() &&
+           !QFileInfo(base + PicturesFolder).isSymLink();
+}
+
+bool IsKitFolder(const QString& folder) {
+    const QDir dir(folder);
+    if (dir.exists() && dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) return true;
+    return IsEarlierKit(folder);
+}
 
 QString KitDocumentName(const QString& showFileName) {
     QString name = QFileInfo(showFileName).fileName();
@@ -273,6 +339,7 @@ TLumivexCD::~TLumivexCD() = default;
 QString TLumivexCD::Folder(const QString& sub) const { return AddBackslash(FDestDir) + sub; }
 
 bool TLumivexCD::MakePicturesFolder() {
+    FEarlierKit = IsEarlierKit(FDestDir);
     const QString pictures = Folder(PicturesFolder);
     QDir().mkpath(pictures);
     if (QFileInfo(pictures).isDir()) return true;
@@ -313,12 +380,14 @@ bool TLumivexCD::CopyMusic() {
         copied = CopyFileWithProgress(
             source, Folder(PicturesFolder) + QLatin1Char('/') + StoredPath::BareName(current.MusicFileName),
             FFileProgressBar);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(lcPublish) << "music not copied:" << e.what();
         copied = false;
     }
     if (!copied) {
         ++FFailures;
-        FErrorText += QStringLiteral("\r\rDie Hintergrundmusik (\"%1\") konnte nicht kopiert werden.").arg(source);
+        FErrorText += QStringLiteral("\r\rDie Hintergrundmusik (\"%1\") konnte nicht kopiert werden.")
+                          .arg(source.isEmpty() ? current.MusicFileName : source);
     }
     return copied;
 }
@@ -347,16 +416,26 @@ bool TLumivexCD::CopyPlayerFiles() {
                           .arg(player, names.join(QStringLiteral(", ")), ProgramDir());
         return false;
     }
+    // Like a picture, the document takes a free name rather than replace a
+    // file, unless that file is an earlier kit's document; never the open one.
+    QString document = Folder(PicturesFolder) + QLatin1Char('/') + FDocumentName;
+    while (NameTaken(document) && !MayReplaceDocument(document)) MakeUniqueName(document);
+    FDocumentName = QFileInfo(document).fileName();
     // A document that cannot be written spoils the kit like a missing player.
-    const QString document = Folder(PicturesFolder) + QLatin1Char('/') + FDocumentName;
     bool saved = false;
     try {
         saved = FShow->SaveToFile(document);
-    } catch (const EQyFileError&) {
+    } catch (const EQyFileError& e) {
+        qCWarning(lcPublish) << "kit document not written:" << e.Message();
         saved = false;
     }
     if (!saved) FErrorText += NotCreated(document);
     return saved;
+}
+
+bool TLumivexCD::MayReplaceDocument(const QString& path) const {
+    const QString open = FList.ShowFileName();
+    return FEarlierKit && IsPlainFile(path) && !(QDir::isAbsolutePath(open) && SameFile(path, open));
 }
 
 bool TLumivexCD::WriteKitFile(const QString& path, const QByteArray& data, bool executable) {
@@ -487,9 +566,7 @@ TCDAssistentDlg::TCDAssistentDlg(TCDPictureList& pictures, TCreateDirDlg& create
     connect(DeletePicturesBtn, &QPushButton::clicked, this, Handler([this] { DeletePicturesBtnClick(); }));
 }
 
-TCDAssistentDlg::~TCDAssistentDlg() {
-    if (::CDAssistentDlg == this) ::CDAssistentDlg = nullptr;
-}
+TCDAssistentDlg::~TCDAssistentDlg() = default;
 
 void TCDAssistentDlg::FormCreate() {
     CDBurnCheck->setChecked(true);
@@ -562,9 +639,20 @@ void TCDAssistentDlg::NextBtnClick() {
         else if (CopyPicturesCheck->isChecked())
             GotoPage(QStringLiteral("CopyPicturesChooseDirPage"));
         else if (DeletePicturesCheck->isChecked())
-            GotoPage(QStringLiteral("ConfirmDeletePicturesPage"));
+            ConfirmDelete();
     } else if (name == QLatin1String("BurnCDChooseDirPage")) {
-        ShowDirLabel1->SetFileName(DirectoryListBox1->Directory());
+        // The kit replaces what it finds of its own names: a folder of its
+        // own, so no file of the user's is among them.
+        const QString folder = DirectoryListBox1->Directory();
+        if (!IsKitFolder(folder)) {
+            MessageDlg(QStringLiteral("Das Verzeichnis \"%1\" ist nicht leer.\r\rDie Dateien für die Lumivex-CD "
+                                      "brauchen ein eigenes Verzeichnis. Wählen Sie ein leeres Verzeichnis oder legen "
+                                      "Sie mit \"neues Verzeichnis\" eines an.")
+                           .arg(folder),
+                       mtInformation, mbOK);
+            return;
+        }
+        ShowDirLabel1->SetFileName(folder);
         GotoPage(QStringLiteral("ConfirmCreateLumivexPage"));
     } else if (name == QLatin1String("CopyPicturesChooseDirPage")) {
         ShowDirLabel2->SetFileName(DirectoryListBox2->Directory());
@@ -574,6 +662,12 @@ void TCDAssistentDlg::NextBtnClick() {
         if (next < PageControl->count()) PageControl->setCurrentIndex(next);
         PageControlChange();
     }
+}
+
+void TCDAssistentDlg::ConfirmDelete() {
+    DeleteFilesList->clear();
+    DeleteFilesList->addItems(FilesToDelete(FPictures, pmUnchecked));
+    GotoPage(QStringLiteral("ConfirmDeletePicturesPage"));
 }
 
 void TCDAssistentDlg::BackBtnClick() {

@@ -5,11 +5,13 @@
 // window, on the picture list they are given.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
 #include "platform/ui/Forms.h"
 #include "publish/CDPictureList.h"
+#include "publish/UniqueName.h"
 #include "ui_CDAssistentDlg.h"
 
 class TCreateDirDlg;
@@ -18,9 +20,6 @@ class TProgressBar;
 
 // --- Copying and deleting ---------------------------------------------------
 
-// Puts "_" before the extension of the path's file name, or after a name
-// without one ("a.jpg" -> "a_.jpg", "a" -> "a_", ".x" -> ".x_").
-void MakeUniqueName(QString& path);
 // Deletes one file or symbolic link (the link itself), never a folder;
 // false on any failure.
 bool EraseFile(const QString& path);
@@ -38,10 +37,17 @@ int CopyPictures(TCDPictureList& list, const QString& destDir, TProgressBar* pro
 
 struct TDeleteResult {
     int Failures = 0;
-    int Kept = 0;  // of them, files that lines staying in the list use
+    int Kept = 0;         // of them, files that lines staying in the list use
+    QStringList Refused;  // files that are neither a picture nor the music
 };
+// Whether deleting may remove the file at path: a picture by its extension,
+// or the show's music. A document may name any file.
+bool MayDelete(const QString& path, const TCDPictureList& list);
+// The files that deleting the mode's lines removes, by full path.
+QStringList FilesToDelete(const TCDPictureList& list, int mode);
 // Deletes the files of the mode's lines and removes those lines. A file that
 // a line outside the mode uses is kept, with its line; it counts as failed.
+// A file that MayDelete refuses stays, with its line, and is reported.
 TDeleteResult DeletePictures(TCDPictureList& list, TProgressBar* progressBar, int mode);
 // The final message of deleting.
 QString DeleteReport(const TDeleteResult& result);
@@ -50,6 +56,12 @@ QString DeleteReport(const TDeleteResult& result);
 
 // The player as Autorun.inf names it for Windows.
 extern const char* const AutorunPlayerName;
+
+// A folder of a kit before it is built: Autorun.inf beside Pictures/.
+bool IsEarlierKit(const QString& folder);
+// Whether the kit may be made in folder: an empty one or an earlier kit.
+// Any other folder holds files of the user's that the kit would mix with.
+bool IsKitFolder(const QString& folder);
 
 // The kit's document name: the bare name of the document's path, control
 // characters as "_".
@@ -89,6 +101,7 @@ private:
     bool CopyPlayerFiles();
     bool WriteAutorunInf();
     bool WriteKitFile(const QString& path, const QByteArray& data, bool executable);
+    bool MayReplaceDocument(const QString& path) const;
     QString Folder(const QString& sub) const;
 
     TCDPictureList& FList;
@@ -97,6 +110,7 @@ private:
     TProgressBar* FProgressBar;
     TProgressBar* FFileProgressBar;
     QString FDocumentName;
+    bool FEarlierKit = false;  // the folder held a kit before this build
     std::unique_ptr<TLumivex> FShow;
     int FFailures = 0;
     QString FErrorText;
@@ -126,6 +140,8 @@ public:
     void NextBtnClick();
     void BackBtnClick();
     void BackToPicListBtnClick();
+    // Lists the files that deleting removes and shows the confirmation.
+    void ConfirmDelete();
     // Both "neues Verzeichnis" buttons, told apart by the sender.
     void CDBurnCreateDirBtnClick(QObject* sender);
     void StartCreateLumivexClick();
@@ -148,6 +164,3 @@ private:
     TCreateDirDlg& FCreateDirDlg;
     bool FBusy = false;
 };
-
-// The assistant while one is open, else nullptr.
-extern TCDAssistentDlg* CDAssistentDlg;

@@ -7,14 +7,17 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QStyle>
 
 TCreateDirDlg::TCreateDirDlg() : TForm(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
     setFont(DefaultFormFont());
     setupUi(this);
     setFixedSize(size());
     SetPosition(poScreenCenter);
-    OKBtn->setIcon(QIcon::fromTheme(QStringLiteral("dialog-ok")));
-    CancelBtn->setIcon(QIcon::fromTheme(QStringLiteral("dialog-cancel")));
+    // The glyphs of the style where the desktop's theme has none.
+    OKBtn->setIcon(QIcon::fromTheme(QStringLiteral("dialog-ok"), style()->standardIcon(QStyle::SP_DialogOkButton)));
+    CancelBtn->setIcon(
+        QIcon::fromTheme(QStringLiteral("dialog-cancel"), style()->standardIcon(QStyle::SP_DialogCancelButton)));
     SetDefaultButton(OKBtn);
     SetCancelButton(CancelBtn);
     connect(OKBtn, &QPushButton::clicked, this, Handler([this] { OKBtnClick(); }));

@@ -3,10 +3,13 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/system/Application.h"
 #include "platform/system/Exceptions.h"
+#include "platform/system/Logging.h"
 #include "platform/ui/ComboEdit.h"
 #include "platform/ui/Dialogs.h"
 #include "publish/HTMLTools.h"
 #include "publish/HtmlAssistentUnit.h"
+
+#include <limits>
 
 THTMLFormatNavigationLinks::THTMLFormatNavigationLinks(TMyHTMLPreset& preset, TComboEditor comboEditor)
     : TForm(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), Preset(preset), FComboEditor(std::move(comboEditor)) {
@@ -16,8 +19,11 @@ THTMLFormatNavigationLinks::THTMLFormatNavigationLinks(TMyHTMLPreset& preset, TC
     SetPosition(poScreenCenter);
     SetBorderIcons(biHelp);
     // Neither button is default or cancel: Enter and Escape do nothing here.
-    for (TComboEdit* edit : {NavPrevEdit, NavNextEdit, NavBackEdit})
+    for (TComboEdit* edit : {NavPrevEdit, NavNextEdit, NavBackEdit}) {
+        // A format is as long as the preset holds it; the edit would cut it.
+        edit->setMaxLength(std::numeric_limits<int>::max());
         connect(edit, &TComboEdit::ButtonClick, this, Handler([this, edit] { ComboEditor(*edit); }));
+    }
     connect(Button1, &QPushButton::clicked, this, Handler([this] { Button1Click(); }));
     connect(Button2, &QPushButton::clicked, this, Handler([this] { Button2Click(); }));
 }
@@ -57,7 +63,8 @@ void THTMLFormatNavigationLinks::Button1Click() {
         Preset.NavNext = NavNextEdit->text();
         Preset.NavBack = NavBackEdit->text();
         SetModalResult(mrOk);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(lcPublish) << "link format refused:" << e.what();
         ShowMessage(QStringLiteral("Fehler im Format! Sie müssen sich an die genauen Formatierungsregeln halten!"));
     }
 }

@@ -1,7 +1,6 @@
 #pragma once
-// The HTML page writer, the colour conversions to and from "#RRGGBB", the
-// one-string formatter of the link formats and the colour preset with its
-// preset file.
+// The HTML page writer and the colour conversions to and from "#RRGGBB";
+// the link formats' formatter and the presets are in HTMLPreset.h.
 //
 // Pages are Windows-1252 with CR LF line ends and no charset declared, which
 // browsers then read as windows-1252; a character the code page lacks is
@@ -16,10 +15,10 @@
 
 #include "platform/graphics/Colors.h"
 #include "platform/system/Exceptions.h"
+#include "publish/HTMLPreset.h"
 #include "publish/ListUnit.h"
 
 class AtomicFile;
-class c_qyfile;
 
 class EHTMLException : public Exception {
 public:
@@ -108,66 +107,3 @@ QString ColorToHTML(TColor color);
 // EConvertError for a text that is not 7 characters or has a bad digit;
 // the first character is not examined.
 TColor HTMLToColor(const QString& text);
-
-// The class library's Format with one string argument: "%%" and
-// "%[0:][-][width][.prec]s"; anything else, or a second conversion that
-// takes the next argument, raises EConvertError. uses counts the
-// conversions that took the argument.
-QString FormatOneString(const QString& format, const QString& argument, int* uses = nullptr);
-// A navigation-link format: the formatter takes it, and it holds "%s",
-// which receives the link target.
-bool ValidLinkFormat(const QString& format);
-
-// --- Colour preset ------------------------------------------------------------
-
-constexpr std::uint32_t HTMLPresetFileType = 0x401;
-constexpr std::int32_t ColorsChunkId = 0x100;
-constexpr std::int32_t ExtraChunkId = 0x101;
-// The UTF-8 form of every string of the preset, written when one did not
-// fit Windows-1252; older readers skip it as an unknown chunk.
-constexpr std::int32_t PresetUnicodeChunkId = 0x102;
-
-class THTMLPreset {
-public:
-    THTMLPreset();
-    THTMLPreset(const THTMLPreset&) = default;
-    THTMLPreset& operator=(const THTMLPreset&) = default;
-    virtual ~THTMLPreset();
-
-    TColor BGColor;
-    TColor TextColor;
-    TColor LinkColor;
-    TColor ALinkColor;
-    TColor VLinkColor;
-    QString BackgroundPicture;
-    TColor SpareColor1;
-    std::int32_t SpareNumber = 3;
-    QString SpareText;
-    TColor SpareColor2;
-
-    // Replaces the file whole, or leaves it as it was on an error.
-    void SaveToFile(const QString& fileName);
-    // A preset file is outside input: it is read into a copy, which replaces
-    // this object only when the whole file was read. Values a preset may
-    // not hold are then reset, and one message lists them.
-    void LoadFromFile(const QString& fileName);
-
-    // Resets the values a preset may not hold; answers their German names.
-    virtual QStringList Sanitise();
-
-protected:
-    virtual void WriteExtra(c_qyfile& file);
-    virtual void ReadExtra(c_qyfile& file);
-    // The strings of the album-settings chunk in file order, for the UTF-8
-    // chunk.
-    virtual std::vector<QString*> ExtraStrings();
-    virtual std::unique_ptr<THTMLPreset> Clone() const;
-    virtual void Assign(const THTMLPreset& source);
-
-private:
-    void ReadFile(const QString& fileName);
-    std::vector<QString*> AllStrings();
-};
-
-// Whether a stored path has Windows form: a drive letter or a backslash.
-bool IsWindowsPath(const QString& path);

@@ -4,12 +4,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QUrl>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "core/About.h"
@@ -107,6 +109,9 @@ THTMLAssistent::THTMLAssistent(std::vector<TWebAlbumLine> lines, QString documen
     StatusPanel->raise();
     ExLinkLabel->installEventFilter(this);
     ConvertLabel->installEventFilter(this);
+    // A preset's texts are as long as they are: the edits' own limit would
+    // cut them on loading, and the cut text would be saved.
+    for (QLineEdit* edit : findChildren<QLineEdit*>()) edit->setMaxLength(std::numeric_limits<int>::max());
     ConnectHandlers();
 }
 

@@ -14,6 +14,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ProgressBar.h"
 #include "publish/HTMLTools.h"
+#include "publish/UniqueName.h"
 
 namespace {
 
@@ -57,25 +58,6 @@ bool ForceDir(const QString& path) {
                    .arg(path),
                mtError, mbOK, 0);
     return false;
-}
-
-namespace {
-
-// tpic1.jpg -> tpic1_.jpg; the name part is what comes before the last dot
-// of the file name.
-QString AppendUnderscore(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    if (dot <= slash + 1) return path + QLatin1Char('_');
-    return path.left(dot) + QLatin1Char('_') + path.mid(dot);
-}
-
-}  // namespace
-
-QString MakeUniqueFileName(const QString& path) {
-    QString name = AppendUnderscore(path);
-    while (QFileInfo::exists(name)) name = AppendUnderscore(name);
-    return name;
 }
 
 QString EncodeURLSegment(const QString& segment) {
@@ -127,7 +109,7 @@ QString TWebAlbumGenerator::Link(const QString& fileName, const QString& folder)
 
 QString TWebAlbumGenerator::Unique(const QString& path) {
     QString name = path;
-    while (FTaken.contains(name) || QFileInfo::exists(name)) name = AppendUnderscore(name);
+    while (FTaken.contains(name) || QFileInfo::exists(name)) MakeUniqueName(name);
     FTaken.insert(name);
     return name;
 }

@@ -122,9 +122,6 @@ QString ResolveMainDir(const QString& path);
 // Creates the folder with its parents; false (after the message) when it
 // does not exist afterwards.
 bool ForceDir(const QString& path);
-// "_" appended to the name part until no file of that name exists, at
-// least once.
-QString MakeUniqueFileName(const QString& path);
 
 // A URL path made from file or folder names: each segment percent-encoded
 // as UTF-8 except A-Z a-z 0-9 - . _ ~ ! $ ' ( ) * + , ; = @.

@@ -2,6 +2,8 @@
 
 #include <QRadioButton>
 
+#include <algorithm>
+
 #include "platform/graphics/Graphics.h"
 #include "platform/system/Application.h"
 #include "publish/HtmlAssistentUnit.h"
@@ -15,6 +17,10 @@ TThumbNailSizeDlg::TThumbNailSizeDlg(TMyHTMLPreset& preset)
     SetBorderIcons(biHelp);
     SetDefaultButton(OKBtn);
     SetCancelButton(CancelBtn);
+    // The ranges a preset may hold, so that a loaded value shows as it is.
+    ThumbNailWidthEdit->setRange(1, MaxThumbSize);
+    ThumbNailHeightEdit->setRange(1, MaxThumbSize);
+    ShadowWidthEdit->setRange(0, MaxThumbShadowWidth(MaxThumbSize, MaxThumbSize));
 
     connect(ThumbNailWidthEdit, &QSpinBox::valueChanged, this, Handler([this] { ThumbNailWidthEditChange(); }));
     connect(ThumbNailHeightEdit, &QSpinBox::valueChanged, this, Handler([this] { ThumbNailHeightEditChange(); }));
@@ -111,7 +117,9 @@ void TThumbNailSizeDlg::OKBtnClick() {
     Preset.ThumbHeight = ThumbNailHeightEdit->Value();
     Preset.ThumbKeepProportions = KeepProportionsCheck->isChecked();
     Preset.ThumbShadow = ShadowCheck->isChecked();
-    Preset.ThumbShadowWidth = ShadowWidthEdit->Value();
+    // As a preset is loaded: the shadow leaves a pixel of the picture.
+    Preset.ThumbShadowWidth =
+        std::min(ShadowWidthEdit->Value(), MaxThumbShadowWidth(Preset.ThumbWidth, Preset.ThumbHeight));
     SetModalResult(mrOk);
 }
 

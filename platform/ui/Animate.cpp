@@ -116,10 +116,11 @@ void TAnimate::paintEvent(QPaintEvent*) {
     else
         DrawBin(p, QRectF(to.left() + 10, 10, 34, 46));
 
-    // One flight per cycle, along an arc from the first picture to the second.
+    // One flight per cycle, along an arc from the first picture to the second;
+    // the sheet, turned any way, stays inside the control at the arc's top.
     const double t = double(FFrame) / (Frames - 1);
     const double x = from.center().x() + (to.center().x() - from.center().x()) * t;
-    const double y = 30 - std::sin(t * std::numbers::pi) * 22;
+    const double y = 36 - std::sin(t * std::numbers::pi) * 18;
     const double angle = FCommonAVI == aviCopyFiles ? (t - 0.5) * 40 : t * 300;
     const double scale = FCommonAVI == aviDeleteFile && t > 0.7 ? 1 - (t - 0.7) / 0.3 * 0.7 : 1;
     DrawSheet(p, QPointF(x, y), angle, scale);

@@ -2,11 +2,13 @@
 
 #include "platform/system/Application.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QStorageInfo>
+#include <QStylePainter>
 
 #include <algorithm>
 
@@ -72,8 +74,11 @@ bool TDirectoryListBox::SetDirectory(const QString& folder) {
 }
 
 void TDirectoryListBox::Update() {
-    MakeModel();
+    // The model watches the folders it has read and finds a new one by its
+    // path; a fresh model would read the tree again and the view would jump
+    // to its top meanwhile.
     if (!QFileInfo(FDirectory).isDir()) {
+        MakeModel();
         // The current folder went away: its nearest existing parent.
         QString up = FDirectory;
         while (!QFileInfo(up).isDir() && up != QLatin1String("/")) up = QFileInfo(up).path();
@@ -115,6 +120,36 @@ TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent) {
         addItem(caption, place);
     }
     connect(this, &QComboBox::activated, this, Handler([this](int index) { PlaceChosen(index); }));
+    // A long home folder is shortened in its middle; its place stays readable.
+    view()->setTextElideMode(Qt::ElideMiddle);
+}
+
+QString TDriveComboBox::ShownCaption() const {
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const int width = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).width();
+    const QFontMetrics metrics = fontMetrics();
+    const QString caption = option.currentText;
+    if (metrics.horizontalAdvance(caption) <= width) return caption;
+    // "Name (place)": the place gives way first, in its middle.
+    const QString place = currentData().toString();
+    const qsizetype at = caption.lastIndexOf(QStringLiteral(" (") + place + QLatin1Char(')'));
+    if (at > 0) {
+        const QString head = caption.left(at + 2);
+        const int room = width - metrics.horizontalAdvance(head + QLatin1Char(')'));
+        if (room > metrics.horizontalAdvance(QStringLiteral("/…/")))
+            return head + metrics.elidedText(place, Qt::ElideMiddle, room) + QLatin1Char(')');
+    }
+    return metrics.elidedText(caption, Qt::ElideMiddle, width);
+}
+
+void TDriveComboBox::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    option.currentText = ShownCaption();
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 QStringList TDriveComboBox::Places() {

@@ -52,6 +52,13 @@ public:
 
     // The list's folder changed: shows its place.
     void FollowDirectory();
+    // The current place's caption as the box shows it: whole, or shortened
+    // in its middle to the box's width.
+    QString ShownCaption() const;
+
+protected:
+    // The place's caption shortened in its middle to the box's width.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void PlaceChosen(int index);

@@ -1,7 +1,7 @@
-// Writes the seeds of the document, settings-store and profile-file fuzz
-// targets into OUT/document, OUT/registry and OUT/ini: documents as the tests
-// lay them out and as the program saves them, and the settings files the
-// programs write.
+// Writes the seeds of the document, preset, settings-store and profile-file
+// fuzz targets into OUT/document, OUT/preset, OUT/registry and OUT/ini:
+// documents and presets as the tests lay them out and as the program saves
+// them, and the settings files the programs write.
 //
 //   lumivex-fuzz-seeds OUT
 #include <QByteArray>
@@ -14,6 +14,7 @@
 #include "core/DocumentBytes.h"
 #include "core/Setup.h"
 #include "platform/system/Registry.h"
+#include "publish/HTMLPreset.h"
 
 namespace {
 
@@ -83,6 +84,51 @@ bool Documents(const QString& dir) {
     return ok;
 }
 
+bool Presets(const QString& dir) {
+    bool ok = true;
+    const auto save = [&](THTMLPreset& preset, const char* name) {
+        try {
+            preset.SaveToFile(dir + QLatin1Char('/') + QLatin1String(name));
+        } catch (const std::exception&) {
+            ok = false;
+        }
+    };
+    TMyHTMLPreset defaults;
+    save(defaults, "defaults.HTMLPreset");
+    THTMLPreset colours;
+    colours.BackgroundPicture = QStringLiteral("/srv/muster.png");
+    save(colours, "colours.HTMLPreset");
+    {
+        // Every text beyond the code page: the UTF-8 chunk.
+        TMyHTMLPreset p;
+        p.TabHeadLine = QStringLiteral("Urlaub \u65E5");
+        p.PicUserText1 = QStringLiteral("Привет\r\nzweite Zeile");
+        p.MainDir = QStringLiteral("/srv/Фото");
+        p.NavNext = QStringLiteral("[<A HREF=\"%s\">→</A>]");
+        p.TabCols = 3;
+        p.ThumbWidth = 300;
+        p.ThumbHeight = 200;
+        p.ThumbShadowWidth = 150;
+        p.UseSubDirs = false;
+        p.PictureCompression = {0, 95};
+        save(p, "utf8.HTMLPreset");
+    }
+    {
+        // Values a preset may not hold, as a Windows program wrote them.
+        TMyHTMLPreset p;
+        p.MainDir = QStringLiteral("c:\\html-lumivex");
+        p.BackgroundPicture = QStringLiteral("C:\\Bilder\\wand.jpg");
+        p.PicDir = QStringLiteral("..\\bilder");
+        p.NavPrev = QStringLiteral("[<A HREF=\"%999999999s\">x</A>]");
+        p.NavBack = QStringLiteral("%%s%.5000s");
+        p.TabCols = 0;
+        p.ThumbShadowWidth = 70;
+        p.ThumbCompression = {7, 200};
+        save(p, "windows.HTMLPreset");
+    }
+    return ok;
+}
+
 bool SettingsFiles(const QString& registryDir, const QString& iniDir) {
     // The programs write into the settings store's folder: a temporary one.
     QTemporaryDir home;
@@ -118,10 +164,10 @@ int main(int argc, char** argv) {
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
     const QString document = out + QStringLiteral("/document"), registry = out + QStringLiteral("/registry"),
-                  ini = out + QStringLiteral("/ini");
-    if (!QDir().mkpath(document) || !QDir().mkpath(registry) || !QDir().mkpath(ini)) return 1;
+                  ini = out + QStringLiteral("/ini"), preset = out + QStringLiteral("/preset");
+    if (!QDir().mkpath(document) || !QDir().mkpath(registry) || !QDir().mkpath(ini) || !QDir().mkpath(preset)) return 1;
     ResetSettings();
-    if (!Documents(document) || !SettingsFiles(registry, ini)) {
+    if (!Documents(document) || !Presets(preset) || !SettingsFiles(registry, ini)) {
         std::fprintf(stderr, "lumivex-fuzz-seeds: could not write every seed into %s\n", argv[1]);
         return 1;
     }

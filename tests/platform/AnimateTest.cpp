@@ -49,3 +49,19 @@ TEST(Animate, FramesAndKindsLookDifferent) {
     EXPECT_NE(copyFirst, copyMiddle);
     EXPECT_NE(copyMiddle, deleteMiddle);
 }
+
+TEST(Animate, TheSheetStaysInsideTheControlInEveryFrame) {
+    for (const TCommonAVI kind : {aviCopyFiles, aviDeleteFile}) {
+        TAnimate animate;
+        animate.resize(272, 60);
+        animate.SetCommonAVI(kind);
+        for (int frame = 0; frame < animate.FrameCount(); ++frame, animate.Step()) {
+            const QImage shot = Shot(animate).convertToFormat(QImage::Format_RGB32);
+            const QRgb background = shot.pixel(0, 0);
+            int touched = 0;
+            for (int x = 0; x < shot.width(); ++x)
+                touched += (shot.pixel(x, 0) != background) + (shot.pixel(x, shot.height() - 1) != background);
+            EXPECT_EQ(touched, 0) << "kind " << kind << ", frame " << frame;
+        }
+    }
+}

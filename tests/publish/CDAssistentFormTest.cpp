@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -15,6 +16,12 @@
 #include "publish/CreateDirDlgUnit.h"
 
 namespace {
+
+// Writes data at path, making the folders on the way.
+QString Put(const QString& path, const QByteArray& data) {
+    QDir().mkpath(QFileInfo(path).path());
+    return WriteFileBytes(path, data);
+}
 
 class CDAssistentForm : public ::testing::Test {
 protected:
@@ -113,6 +120,8 @@ TEST_F(CDAssistentForm, ButtonRulesByPageName) {
 
 TEST_F(CDAssistentForm, NextAndBack) {
     Open({true, false});
+    QDir().mkpath(dir.filePath("cd"));
+    dlg->DirectoryListBox1->SetDirectory(dir.filePath("cd"));
     dlg->NextBtnClick();
     EXPECT_EQ(dlg->ActivePageName(), "ChooseActionPage");
     const struct {
@@ -224,4 +233,82 @@ TEST_F(CDAssistentForm, DeletingRenumbersTheRestAndCloses) {
     ASSERT_EQ(boxes.Boxes.size(), 1u);
     EXPECT_EQ(boxes.Boxes[0].text, "Das Löschen wurde erfolgreich abgeschlossen.");
     EXPECT_FALSE(dlg->isVisible());
+}
+
+TEST_F(CDAssistentForm, WeiterTakesOnlyAFolderOfTheKitsOwn) {
+    Open({true});
+    const QString photos = dir.filePath("Bilder");
+    Put(photos + "/Urlaub.lvx", "the open show");
+    QDir().mkpath(dir.filePath("leer"));
+    Put(dir.filePath("kit/Autorun.inf"), "[autorun]\r\n");
+    QDir().mkpath(dir.filePath("kit/Pictures"));
+    const struct {
+        QString folder;
+        bool accepted;
+    } cases[] = {{photos, false}, {dir.filePath("leer"), true}, {dir.filePath("kit"), true}};
+    for (const auto& c : cases) {
+        MessageRecorder boxes;
+        dlg->GotoPage(QStringLiteral("BurnCDChooseDirPage"));
+        ASSERT_TRUE(dlg->DirectoryListBox1->SetDirectory(c.folder));
+        dlg->NextBtn->click();
+        EXPECT_EQ(dlg->ActivePageName(), c.accepted ? "ConfirmCreateLumivexPage" : "BurnCDChooseDirPage")
+            << c.folder.toStdString();
+        ASSERT_EQ(boxes.Boxes.size(), c.accepted ? 0u : 1u);
+        if (!c.accepted) {
+            EXPECT_EQ(boxes.Boxes[0].text,
+                      QStringLiteral("Das Verzeichnis \"%1\" ist nicht leer.\r\rDie Dateien für die Lumivex-CD "
+                                     "brauchen ein eigenes Verzeichnis. Wählen Sie ein leeres Verzeichnis oder legen "
+                                     "Sie mit \"neues Verzeichnis\" eines an.")
+                          .arg(photos));
+            EXPECT_EQ(boxes.Boxes[0].type, mtInformation);
+        }
+    }
+    EXPECT_EQ(ReadFileBytes(photos + "/Urlaub.lvx"), "the open show");
+}
+
+TEST_F(CDAssistentForm, ACraftedDocumentDeletesOnlyPicturesAndSaysWhatItLeft) {
+    // A document from someone else: its unchecked lines name files outside
+    // its folder, by relative, absolute and Windows paths.
+    const QString victim = dir.filePath("victim");
+    const QString notes = Put(victim + "/notes.txt", "notes");
+    const QString key = Put(victim + "/secret.key", "key");
+    const QString win = Put(victim + "/win.txt", "win");
+    const QString picture = Put(victim + "/alt.jpg", "picture");
+    const QString kept = Put(dir.filePath("show/bleibt.png"), "kept");
+    TLumivex crafted;
+    for (const auto& [name, show] :
+         {std::pair{QStringLiteral("../victim/notes.txt"), false}, std::pair{key, false},
+          std::pair{QStringLiteral("..\\victim\\win.txt"), false},
+          std::pair{QStringLiteral("../victim/alt.jpg"), false}, std::pair{QStringLiteral("bleibt.png"), true}}) {
+        TPicInfoObject record;
+        record.FileName = name;
+        record.ShowImage = show;
+        crafted.Add(record);
+    }
+    const QString document = dir.filePath("show/fremd.lvx");
+    ASSERT_TRUE(crafted.SaveToFile(document));
+    TLumivex loaded;
+    ASSERT_TRUE(loaded.LoadFromFile(document));
+    list.FileName = document;
+    for (int i = 0; i < loaded.Count(); ++i) list.Add(loaded.GetItem(i)->FileName, loaded.GetItem(i)->ShowImage);
+    Open({});
+
+    MessageRecorder boxes;
+    dlg->NextBtnClick();
+    dlg->DeletePicturesCheck->setChecked(true);
+    dlg->NextBtnClick();
+    ASSERT_EQ(dlg->ActivePageName(), "ConfirmDeletePicturesPage");
+    QStringList listed;
+    for (int i = 0; i < dlg->DeleteFilesList->count(); ++i) listed << dlg->DeleteFilesList->item(i)->text();
+    EXPECT_EQ(listed, QStringList{dir.filePath("show/../victim/alt.jpg")});
+    dlg->DeletePicturesBtn->click();
+
+    EXPECT_FALSE(QFileInfo::exists(picture));
+    for (const QString& file : {notes, key, win, kept}) EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+    EXPECT_EQ(list.Count(), 4);
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_EQ(boxes.Boxes[0].text,
+              QStringLiteral("Das Löschen ist abgeschlossen.\r\rDiese Dateien sind keine Bilder und wurden nicht "
+                             "gelöscht:\r%1\r%2\r%3")
+                  .arg(dir.filePath("show/../victim/notes.txt"), key, dir.filePath("show/../victim/win.txt")));
 }

@@ -162,9 +162,10 @@ TEST(CopyPictures, AnswersToAFailure) {
         Answers answers({c.answer});
         EXPECT_EQ(CopyPictures(list, dir.path(), nullptr, pmAll, nullptr, nullptr), 5) << c.answer;
         ASSERT_EQ(int(answers.Boxes.size()), c.questions) << c.answer;
-        EXPECT_EQ(answers.Boxes[0].text, QStringLiteral("Die Datei  konnte nicht nach %1 kopiert werden\r\rSoll der "
+        // Not found: the line's stored name.
+        EXPECT_EQ(answers.Boxes[0].text, QStringLiteral("Die Datei %1 konnte nicht nach %2 kopiert werden\r\rSoll der "
                                                         "Vorgang mit den anderen Dateien fortgesetzt werden?")
-                                             .arg(dir.path()));
+                                             .arg(dir.filePath("missing0.jpg"), dir.path()));
         EXPECT_EQ(answers.Boxes[0].buttons, mbYes | mbNo | mbAll);
         EXPECT_EQ(answers.Boxes[0].type, mtError);
     }
@@ -316,6 +317,29 @@ TEST(DeletePictures, FilesOfCheckedLinesStayWithTheirLines) {
               "Bildern mit grünem Häkchen benutzt und wurden nicht gelöscht.");
 }
 
+TEST(DeletePictures, OnlyPicturesAndTheShowsMusicMayGo) {
+    QTemporaryDir dir;
+    TTestPictureList list;
+    list.FileName = dir.filePath("show/Urlaub.lvx");
+    list.Document.MusicFileName = QStringLiteral("musik\\lied.mid");
+    Put(dir.filePath("show/musik/lied.mid"));
+    const struct {
+        QString path;
+        bool allowed;
+    } cases[] = {
+        {dir.filePath("a.JPG"), true},
+        {dir.filePath("b.jpeg"), true},
+        {dir.filePath("c.ico"), true},
+        {dir.filePath("notes.txt"), false},
+        {dir.filePath("id_rsa"), false},
+        {dir.filePath("a.jpg.txt"), false},
+        {dir.filePath("show/musik/lied.mid"), true},
+        {dir.filePath("show/lied.mid"), false},
+        {QString(), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MayDelete(c.path, list), c.allowed) << c.path.toStdString();
+}
+
 TEST(DeletePictures, AnythingButYesStops) {
     QTemporaryDir dir;
     TTestPictureList list;
@@ -437,8 +461,8 @@ TEST_F(LumivexCDBuild, AllPicturesAndAFailedMusicCopy) {
     EXPECT_EQ(doc.Count(), 3);
     ASSERT_EQ(answers.Boxes.size(), 1u);
     EXPECT_TRUE(answers.Boxes[0].text.contains(QStringLiteral("1 von 3 Bilder nicht kopiert")));
-    EXPECT_TRUE(
-        answers.Boxes[0].text.endsWith(QStringLiteral("\r\rDie Hintergrundmusik (\"\") konnte nicht kopiert werden.")));
+    EXPECT_TRUE(answers.Boxes[0].text.endsWith(
+        QStringLiteral("\r\rDie Hintergrundmusik (\"C:\\Musik\\lied.mid\") konnte nicht kopiert werden.")));
 }
 
 TEST_F(LumivexCDBuild, AFailedPlayerCopyWritesNoDocumentAndNoAutostartFiles) {
@@ -474,30 +498,96 @@ TEST_F(LumivexCDBuild, PicturesFolderThatCannotBeMade) {
 
 TEST_F(LumivexCDBuild, ADocumentThatCannotBeWrittenFailsTheKit) {
     list.Lines.pop_back();
-    // A folder in the document's place (the container's -7), then a save
-    // that fails when the file is renamed into place.
-    for (const bool folderInTheWay : {true, false}) {
+    AtomicFile::SetRenameFailureForTesting(true);
+    Answers answers({mrOk});
+    CreateLumivexCD(list, Dest(), false, nullptr, nullptr);
+    AtomicFile::SetRenameFailureForTesting(false);
+
+    for (const char* name : {"Autorun.inf", "autorun", ".autoopen"})
+        EXPECT_FALSE(QFileInfo::exists(Dest(QString::fromLatin1(name)))) << name;
+    ASSERT_FALSE(answers.Boxes.empty());
+    const MessageBoxRecord& done = answers.Boxes.back();
+    EXPECT_EQ(done.helpContext, 410);
+    EXPECT_EQ(done.text, QStringLiteral("Das Erstellen der Lumivex in \"%1/\" ist fehlgeschlagen.\r\rDie Datei "
+                                        "\"%2\" konnte nicht erstellt werden.")
+                             .arg(Dest(), Dest("Pictures/Urlaub.lvx")));
+}
+
+TEST(LumivexCD, AKitIsMadeOnlyInAFolderOfItsOwn) {
+    QTemporaryDir dir;
+    const auto folder = [&](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
+    QDir().mkpath(folder("empty"));
+    Put(folder("kit/Autorun.inf"));
+    QDir().mkpath(folder("kit/Pictures"));
+    Put(folder("photos/a.jpg"));
+    Put(folder("hidden/.profile"));
+    QDir().mkpath(folder("home/Pictures"));
+    QDir().mkpath(folder("folderinf/Autorun.inf"));
+    QDir().mkpath(folder("folderinf/Pictures"));
+    Put(folder("picturesfile/Autorun.inf"));
+    Put(folder("picturesfile/Pictures"));
+    const struct {
+        const char* name;
+        bool allowed;
+    } cases[] = {
+        {"empty", true}, {"kit", true},        {"photos", false},       {"hidden", false},
+        {"home", false}, {"folderinf", false}, {"picturesfile", false}, {"missing", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsKitFolder(folder(c.name)), c.allowed) << c.name;
+}
+
+TEST_F(LumivexCDBuild, TheOpenShowAndOtherFilesInTheWayAreNeverReplaced) {
+    list.Lines.pop_back();
+    // The open show in the chosen folder's Pictures, with and without an
+    // earlier kit around it; a folder in the document's place.
+    const struct {
+        const char* name;
+        bool openShowThere;
+        bool earlierKit;
+    } cases[] = {{"open show", true, false}, {"open show of an earlier kit", true, true}, {"a folder", false, false}};
+    for (const auto& c : cases) {
         QDir(Dest()).removeRecursively();
-        if (folderInTheWay) QDir().mkpath(Dest("Pictures/Urlaub.lvx"));
-        AtomicFile::SetRenameFailureForTesting(!folderInTheWay);
+        const QString there = Dest("Pictures/Urlaub.lvx");
+        if (c.openShowThere) {
+            Put(there, "the open show");
+            list.FileName = there;
+        } else {
+            QDir().mkpath(there);
+            list.FileName = dir.filePath("show/Urlaub.lvx");
+        }
+        if (c.earlierKit) Put(Dest("Autorun.inf"), "[autorun]\r\n");
         Answers answers({mrOk});
         CreateLumivexCD(list, Dest(), false, nullptr, nullptr);
-        AtomicFile::SetRenameFailureForTesting(false);
 
-        for (const char* name : {"Autorun.inf", "autorun", ".autoopen"})
-            EXPECT_FALSE(QFileInfo::exists(Dest(QString::fromLatin1(name)))) << name;
-        // (The switch fails the settings file's save as well.)
-        if (folderInTheWay) {
-            EXPECT_TRUE(QFileInfo::exists(Dest("Player/LumivexPlayer.ini")));
-        }
-        ASSERT_FALSE(answers.Boxes.empty());
-        const MessageBoxRecord& done = answers.Boxes.back();
-        EXPECT_EQ(done.helpContext, 410);
-        EXPECT_EQ(done.text, QStringLiteral("Das Erstellen der Lumivex in \"%1/\" ist fehlgeschlagen.\r\rDie Datei "
-                                            "\"%2\" konnte nicht erstellt werden.")
-                                 .arg(Dest(), Dest("Pictures/Urlaub.lvx")))
-            << folderInTheWay;
+        if (c.openShowThere)
+            EXPECT_EQ(ReadFileBytes(there), "the open show") << c.name;
+        else
+            EXPECT_TRUE(QFileInfo(there).isDir()) << c.name;
+        TLumivex doc;
+        EXPECT_TRUE(doc.LoadFromFile(Dest("Pictures/Urlaub_.lvx"))) << c.name;
+        EXPECT_EQ(doc.Count(), 2) << c.name;
+        EXPECT_TRUE(ReadFileBytes(Dest("Autorun.inf")).contains("Pictures\\Urlaub_.lvx\r\n")) << c.name;
+        EXPECT_EQ(ReadFileBytes(Dest(".autoopen")), "Pictures/Urlaub_.lvx\n") << c.name;
+        EXPECT_EQ(answers.Boxes.back().helpContext, 401) << c.name;
     }
+}
+
+TEST_F(LumivexCDBuild, AnEarlierKitIsBuiltAgain) {
+    list.Lines.pop_back();
+    Answers answers({mrOk});
+    CreateLumivexCD(list, Dest(), false, nullptr, nullptr);
+    list.Document.Pause = 4321;
+    CreateLumivexCD(list, Dest(), false, nullptr, nullptr);
+
+    // Its document is replaced; the pictures, as always, take free names.
+    EXPECT_EQ(QDir(Dest("Pictures")).entryList(QDir::Files),
+              QStringList({"a.jpg", "a_.jpg", "a__.jpg", "a___.jpg", "lied.mid", "Urlaub.lvx"}));
+    TLumivex doc;
+    ASSERT_TRUE(doc.LoadFromFile(Dest("Pictures/Urlaub.lvx")));
+    EXPECT_EQ(doc.Pause, 4321);
+    EXPECT_EQ(doc.GetItem(0)->FileName, "a__.jpg");
+    EXPECT_TRUE(ReadFileBytes(Dest("Autorun.inf")).contains("Pictures\\Urlaub.lvx\r\n"));
+    EXPECT_EQ(answers.Boxes.back().helpContext, 401);
 }
 
 TEST_F(LumivexCDBuild, AnAutostartFileThatCannotBeWritten) {

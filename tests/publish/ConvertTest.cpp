@@ -250,13 +250,3 @@ TEST_F(Conversion, PublishedNamesAndLinks) {
     EXPECT_EQ(again->PublishPicture(moved).PictureLink, "./images/gone.jpg");
     EXPECT_EQ(again->Missing, QStringList{dir.filePath("gone.jpg")});
 }
-
-TEST(MakeUniqueFileName, AppendsBeforeTheExtension) {
-    QTemporaryDir dir;
-    WriteFile(dir, "tpic1.jpg", "x");
-    WriteFile(dir, "tpic1_.jpg", "x");
-    WriteFile(dir, "noext", "x");
-    EXPECT_EQ(MakeUniqueFileName(dir.filePath("tpic1.jpg")), dir.filePath("tpic1__.jpg"));
-    EXPECT_EQ(MakeUniqueFileName(dir.filePath("noext")), dir.filePath("noext_"));
-    EXPECT_EQ(MakeUniqueFileName(dir.filePath("free.htm")), dir.filePath("free_.htm"));
-}

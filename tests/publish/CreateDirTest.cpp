@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "common/TestSupport.h"
+#include "core/FormChecks.h"
 #include "publish/CreateDirDlgUnit.h"
 
 namespace {
@@ -77,4 +78,11 @@ TEST(CreateDirDlg, CancelMakesNothing) {
     EXPECT_EQ(out.result, mrCancel);
     EXPECT_EQ(out.edit, "Neu");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+TEST(CreateDirDlg, ItsButtonsCarryGlyphs) {
+    auto dlg = MakeForm<TCreateDirDlg>();
+    EXPECT_FALSE(dlg->OKBtn->icon().isNull());
+    EXPECT_FALSE(dlg->CancelBtn->icon().isNull());
+    EXPECT_EQ(CutCaptions(*dlg), "");
 }

@@ -214,11 +214,19 @@ TEST(Formatter, OneStringArgument) {
         {"%-8s|", "Hallo   |", false},
         {"%.3s", "Hal", false},
         {"%0:-7.4S|", "Hall   |", false},
-        {"100%%s", "100%s", false},  // holds "%s" but never takes the target
+        {"100%%s", "100%s", false},      // holds "%s" but never takes the target
+        {"%s %0:1000s", nullptr, true},  // the widest width and precision
+        {"%.1000s", "Hallo", false},
+        {"%1001s", nullptr, false},
+        {"%.1001s", nullptr, false},
+        {"%0:-1001s", nullptr, false},
+        {"%%s%999999999s", nullptr, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);
-        if (c.result) {
+        if (c.link && !c.result) {
+            EXPECT_EQ(FormatOneString(QString::fromUtf8(c.format), "Hallo").size(), 6 + MaxFormatWidth);
+        } else if (c.result) {
             EXPECT_EQ(FormatOneString(QString::fromUtf8(c.format), "Hallo"), QString::fromUtf8(c.result));
         } else {
             EXPECT_THROW(FormatOneString(QString::fromUtf8(c.format), "Hallo"), EConvertError);

@@ -1,5 +1,6 @@
 // The preset file against bytes put together from its tables, and the
 // preset as outside input: damaged files, foreign files, values to reset.
+#include <QFile>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -88,6 +89,19 @@ QStringList Fields(const TMyHTMLPreset& p) {
     for (const TJPEGCompression& c : {p.PictureCompression, p.ThumbCompression})
         f << QStringLiteral("%1/%2").arg(c.Progressive).arg(c.Quality);
     return f;
+}
+
+// The process's peak resident size in KiB since the last ResetPeak.
+long PeakKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+bool ResetPeak() {
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
 class Preset : public ::testing::Test {
@@ -246,6 +260,28 @@ TEST_F(Preset, DamagedOrForeignFilesChangeNothing) {
         EXPECT_EQ(e.FileName, docPath);
     }
     EXPECT_EQ(Fields(p), before);
+}
+
+TEST_F(Preset, LinkFormatsOfHugeWidthAreResetWithoutFillingTheMemory) {
+    QByteArray album = DefaultAlbum();
+    album.replace(Str("[<A HREF=\"%s\">Voriges Bild</A>]"), Str("[<A HREF=\"%999999999s\">x</A>]"));
+    album.replace(Str("[<A HREF=\"%s\">N\xE4"
+                      "chstes Bild</A>]"),
+                  Str("%%s%999999999s"));
+    const QString file = Write(Header(0x401, 2) + Chunk(256, DefaultColors()) + Chunk(257, album));
+    TMyHTMLPreset p;
+    ASSERT_TRUE(ResetPeak());
+    const long before = PeakKiB();
+    p.LoadFromFile(file);
+    const long extra = PeakKiB() - before;
+    ASSERT_GE(before, 0);
+    EXPECT_LT(extra, 50 * 1024);
+    const TMyHTMLPreset d;
+    EXPECT_EQ(p.NavPrev, d.NavPrev);
+    EXPECT_EQ(p.NavNext, d.NavNext);
+    ASSERT_EQ(messages.Boxes.size(), 1u);
+    EXPECT_TRUE(messages.Boxes[0].text.endsWith(
+        QStringLiteral("Navigationslink „Voriges Bild“\rNavigationslink „Nächstes Bild“")));
 }
 
 TEST_F(Preset, ValuesAPresetMayNotHoldAreReset) {

@@ -80,8 +80,10 @@ TEST(ThumbNailSizeDlg, OkStoresSizesTheGeneratorCanUseCancelStoresNothing) {
         int w, h, s;
     } cases[] = {
         {"150", "90", "7", 150, 90, 7},
-        {"0", "99999", "500", 1, 2000, 100},  // never a size of 0 or beyond what is sensible
-        {"", "x", "", 1, 1, 0},               // no number: the lowest
+        {"0", "99999", "500", 1, 2000, 0},  // never a size of 0 or beyond what is sensible
+        {"300", "400", "250", 300, 400, 250},
+        {"300", "400", "300", 300, 400, 299},  // a pixel of picture stays, as in a loaded preset
+        {"", "x", "", 1, 1, 0},                // no number: the lowest
     };
     for (const auto& c : cases) {
         auto d2 = MakeForm<TThumbNailSizeDlg>(preset);
@@ -100,6 +102,19 @@ TEST(ThumbNailSizeDlg, OkStoresSizesTheGeneratorCanUseCancelStoresNothing) {
         EXPECT_EQ(preset.ThumbShadowWidth, c.s) << c.shadow;
         EXPECT_FALSE(preset.ThumbKeepProportions);
         EXPECT_TRUE(preset.ThumbShadow);
+    }
+}
+
+TEST(ThumbNailSizeDlg, OkKeepsEveryValueAPresetMayHold) {
+    for (const auto& [size, shadow] : {std::pair{300, 150}, std::pair{2000, 1999}, std::pair{1, 0}}) {
+        TMyHTMLPreset preset;
+        preset.ThumbWidth = preset.ThumbHeight = size;
+        preset.ThumbShadowWidth = shadow;
+        ASSERT_TRUE(TMyHTMLPreset(preset).Sanitise().isEmpty()) << size;
+        auto dialog = MakeForm<TThumbNailSizeDlg>(preset);
+        EXPECT_EQ(RunModal<TThumbNailSizeDlg>(*dialog, [](TThumbNailSizeDlg& d) { d.OKBtn->click(); }), mrOk);
+        EXPECT_EQ(preset.ThumbWidth, size);
+        EXPECT_EQ(preset.ThumbShadowWidth, shadow) << size;
     }
 }
 
@@ -177,6 +192,9 @@ TEST(HTMLFormatNavigationLinks, OkTakesOnlyFormatsWithTheOneLinkTarget) {
         {"50% <A HREF=\"%s\">", false},  // a lone "%"
         {"100%%s", false},               // "%s" written, but no argument taken
         {"%", false},
+        {"[<A HREF=\"%s\">%0:1000s</A>]", true},
+        {"[<A HREF=\"%s\">%0:1001s</A>]", false},  // widths that fill the memory
+        {"[<A HREF=\"%s\">%0:.1001s</A>]", false},
     };
     for (const auto& c : cases) {
         MessageRecorder messages;

@@ -12,13 +12,17 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "ModalSupport.h"
 #include "TestSupport.h"
 #include "core/FormChecks.h"
+#include "core/QyFile.h"
 #include "core/Setup.h"
 #include "core/Tools.h"
 #include "platform/graphics/Graphics.h"
@@ -470,6 +474,62 @@ TEST_F(Wizard, SavingAPresetWritesEverySettingAndStartsThereNextTime) {
     TMyHTMLPreset read;
     read.LoadFromFile(file);
     EXPECT_EQ(read.TabHeadLine, "Gespeichert");
+}
+
+TEST_F(Wizard, LongTextsOfAPresetStayWholeThroughThePagesAndTheLinkDialog) {
+    const QString longText(40000, QLatin1Char('x'));
+    TMyHTMLPreset loaded;
+    loaded.TabUserText1 = longText + "1";
+    loaded.PicUserText2 = longText + "2";
+    loaded.MainDir = "/srv/" + longText;
+    loaded.NavPrev = "[<A HREF=\"%s\">" + longText + "</A>]";
+    const QString file = dir.filePath("lang.HTMLPreset");
+    loaded.SaveToFile(file);
+
+    THTMLAssistent& w = Open();
+    TOpenDialog::SetAnswerForTesting([&](TOpenDialog& d) {
+        d.FileName = file;
+        return true;
+    });
+    w.LoadPresetBtn->click();
+    EXPECT_EQ(w.TabUserText1Edit->text(), loaded.TabUserText1);
+    WhenShown<THTMLFormatNavigationLinks>([](THTMLFormatNavigationLinks& d) { d.Button1->click(); });
+    w.NavigationLinkPrefsBtn->click();
+    const QString again = dir.filePath("wieder.HTMLPreset");
+    w.Preset->SaveToFile(again);
+    EXPECT_EQ(ReadFileBytes(again), ReadFileBytes(file));
+}
+
+TEST(PresetFile, ASaveOntoAFullDiskSaysWritingFailedAndKeepsTheOldFile) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("alt.HTMLPreset");
+    TMyHTMLPreset old;
+    old.SaveToFile(file);
+    const QByteArray before = ReadFileBytes(file);
+    TMyHTMLPreset bigger;
+    bigger.TabUserText1 = QString(4000, QLatin1Char('y'));
+    // A file may not grow beyond 100 bytes: the disk is full.
+    struct rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const struct rlimit full = {100, limit.rlim_max};
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    QString error;
+    int code = 0;
+    try {
+        bigger.SaveToFile(file);
+    } catch (const EQyFileError& e) {
+        error = e.Message();
+        code = e.ErrorCode;
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(code, -9) << error.toStdString();
+    EXPECT_TRUE(error.endsWith("Fehler beim Schreiben der Datei!")) << error.toStdString();
+    EXPECT_EQ(ReadFileBytes(file), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"alt.HTMLPreset"});
 }
 
 TEST_F(Wizard, TextsGoThroughTheSmallEditorWithTheirLineBreaks) {
