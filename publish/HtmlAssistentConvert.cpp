@@ -2,6 +2,8 @@
 // the links the pages use.
 #include "publish/HtmlAssistentRun.h"
 
+#include "platform/system/Logging.h"
+
 #include <QBuffer>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -207,8 +209,10 @@ std::optional<QByteArray> ConvertPictureToJPEG(const TJPEGConversion& c, const T
         // Whatever the picture class raises (an invalid or unreadable file,
         // lack of memory, a damaged PNG's own error): one picture is
         // missing, the album goes on.
+        LogCurrentException(lcPublish, c.Source);
         return std::nullopt;
     } catch (const std::bad_alloc&) {
+        LogCurrentException(lcPublish, c.Source);
         return std::nullopt;
     }
 
