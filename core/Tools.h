@@ -1,7 +1,7 @@
 #pragma once
 // Small file and string tools shared by the subsystems.
-#include <QSize>
 #include <QLocale>
+#include <QSize>
 #include <QString>
 
 #include <functional>

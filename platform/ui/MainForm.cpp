@@ -53,7 +53,8 @@ public:
 
 private:
     void CheckLater() {
-        QMetaObject::invokeMethod(this, [this] { EndLoopIfClosed(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { EndLoopIfClosed(); }, Qt::QueuedConnection);
     }
     void EndLoopIfClosed();
     QPointer<QWidget> FForm;

@@ -122,7 +122,8 @@ TEST(StartLocale, GermanWhateverTheSystemSpeaksAndTheSystemsOwnGermanKept) {
     };
     for (const Case c : {Case{"en_US", "de_DE"}, Case{"C", "de_DE"}, Case{"fr_CH", "de_DE"}, Case{"de_AT", "de_AT"},
                          Case{"de_CH", "de_CH"}, Case{"de_DE", "de_DE"}})
-        EXPECT_EQ(GermanLocale(QLocale(QString::fromLatin1(c.system))).name(), QString::fromLatin1(c.shown)) << c.system;
+        EXPECT_EQ(GermanLocale(QLocale(QString::fromLatin1(c.system))).name(), QString::fromLatin1(c.shown))
+            << c.system;
 
     // The start makes it the default: numbers and sizes in every window.
     const QLocale before;

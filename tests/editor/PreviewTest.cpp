@@ -150,22 +150,17 @@ TEST(PreviewWindow, TheWholeWindowStaysOnItsScreenAndALargerPictureShowsSmaller)
         QSize shown;
     };
     const QMargins frame(1, 24, 1, 1);
+    const QRect small(0, 0, 1024, 768), panel(0, 0, 1920, 1053), left(-1280, 0, 1280, 1024);
     const Case cases[] = {
-        {"fits where it is", {200, 100}, {300, 200}, {}, {0, 0, 1024, 768}, {300, 200, 204, 104}, {200, 100}},
-        {"fits, with a frame", {200, 100}, {300, 200}, frame, {0, 0, 1024, 768}, {300, 200, 206, 129}, {200, 100}},
-        {"moves in at the bottom right", {400, 300}, {900, 700}, frame, {0, 0, 1024, 768}, {618, 439, 406, 329},
-         {400, 300}},
+        {"fits where it is", {200, 100}, {300, 200}, {}, small, {300, 200, 204, 104}, {200, 100}},
+        {"fits, framed", {200, 100}, {300, 200}, frame, small, {300, 200, 206, 129}, {200, 100}},
+        {"moves in", {400, 300}, {900, 700}, frame, small, {618, 439, 406, 329}, {400, 300}},
         // 1018 x 739 room for the picture: the height decides, the width is cut.
-        {"1024 x 768: scaled to the height", {1600, 1200}, {100, 100}, frame, {0, 0, 1024, 768},
-         {33, 0, 991, 768}, {985, 739}},
-        {"1024 x 768 without a frame", {4000, 1000}, {10, 10}, {}, {0, 0, 1024, 768}, {0, 10, 1024, 259},
-         {1020, 255}},
-        {"1920 x 1080 with a panel: the bottom stays free", {1920, 1080}, {0, 0}, frame, {0, 0, 1920, 1053},
-         {0, 0, 1826, 1053}, {1820, 1024}},
-        {"second screen left of the first", {1600, 1200}, {-300, 50}, frame, {-1280, 0, 1280, 1024},
-         {-1280, 40, 1280, 984}, {1274, 955}},
-        {"second screen: fits where it is", {200, 100}, {-1000, 50}, frame, {-1280, 0, 1280, 1024},
-         {-1000, 50, 206, 129}, {200, 100}},
+        {"1024 x 768", {1600, 1200}, {100, 100}, frame, small, {33, 0, 991, 768}, {985, 739}},
+        {"1024 x 768 unframed", {4000, 1000}, {10, 10}, {}, small, {0, 10, 1024, 259}, {1020, 255}},
+        {"1920 x 1080 with a panel", {1920, 1080}, {0, 0}, frame, panel, {0, 0, 1826, 1053}, {1820, 1024}},
+        {"screen on the left", {1600, 1200}, {-300, 50}, frame, left, {-1280, 40, 1280, 984}, {1274, 955}},
+        {"screen on the left, fits", {200, 100}, {-1000, 50}, frame, left, {-1000, 50, 206, 129}, {200, 100}},
         {"no screen known", {200, 100}, {5, 5}, {}, {}, {5, 5, 204, 104}, {200, 100}},
     };
     for (const Case& c : cases) {

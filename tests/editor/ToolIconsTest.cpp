@@ -55,9 +55,12 @@ TEST(ToolIcons, TheBundledIconsWinOverTheDesktopTheme) {
         const char* bundled;
     };
     const Case cases[] = {
-        {editor->NewLumivexBtn, ":/editor/new.svg"},   {editor->OpenLumivexBtn, ":/editor/open.svg"},
-        {editor->SaveLumivexBtn, ":/editor/save.svg"}, {show->LastZelBtn, ":/show/previous.svg"},
-        {show->ShowStartBtn, ":/show/start.svg"},      {show->NextZelBtn, ":/show/next.svg"},
+        {editor->NewLumivexBtn, ":/editor/new.svg"},
+        {editor->OpenLumivexBtn, ":/editor/open.svg"},
+        {editor->SaveLumivexBtn, ":/editor/save.svg"},
+        {show->LastZelBtn, ":/show/previous.svg"},
+        {show->ShowStartBtn, ":/show/start.svg"},
+        {show->NextZelBtn, ":/show/next.svg"},
         {show->ExitBtn, ":/show/exit.svg"},
     };
     for (const Case& c : cases) {
