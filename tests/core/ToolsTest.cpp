@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLocale>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -130,8 +131,10 @@ TEST(StartLocale, GermanWhateverTheSystemSpeaksAndTheSystemsOwnGermanKept) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     InitApplication();
     const QLocale started;
+    const QString typeName = QMimeDatabase().mimeTypeForName("image/jpeg").comment();  // as file dialogs name it
     QLocale::setDefault(before);
     EXPECT_EQ(started.language(), QLocale::German);
     EXPECT_EQ(started.toString(2.5, 'f', 2), "2,50");
     EXPECT_EQ(started.formattedDataSize(2254438), "2,15 MiB");
+    EXPECT_EQ(typeName, "JPEG-Bild");
 }
