@@ -41,9 +41,12 @@ namespace {
 constexpr qint64 FirstTickDeadline = 2500;  // ms after showing
 constexpr int FirstTickPoll = 20;           // ms
 
-QIcon ToolIcon(const char* themeName, const char* fallback) {
-    const QIcon bundled(QStringLiteral(":/show/%1.svg").arg(QLatin1String(fallback)));
-    return QIcon::fromTheme(QLatin1String(themeName), bundled);
+// The program's own coloured icons; a desktop theme's (pale on some) only
+// where none is bundled.
+QIcon ToolIcon(const char* themeName, const char* bundledName) {
+    const QString bundled = QStringLiteral(":/show/%1.svg").arg(QLatin1String(bundledName));
+    if (QFile::exists(bundled)) return QIcon(bundled);
+    return QIcon::fromTheme(QLatin1String(themeName));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 // Small file and string tools shared by the subsystems.
+#include <QLocale>
 #include <QSize>
 #include <QString>
 
@@ -118,8 +119,13 @@ QSize ZoomedSize(int PW, int PH, int W, int H);
 // text widgets and painters break.
 QString LfLineBreaks(QString text);
 
-// German texts for Qt's own dialogs, then InitPictureLoading: once at the
-// start of either program, right after the application object.
+// The German locale both programs show: the system's own where it is a
+// German one (de_AT, de_CH), else de_DE.
+QLocale GermanLocale(const QLocale& system);
+
+// The German locale as the default, German texts for Qt's own dialogs, then
+// InitPictureLoading: once at the start of either program, right after the
+// application object.
 void InitApplication();
 
 // ---------------------------------------------------------------------------

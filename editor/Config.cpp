@@ -30,9 +30,12 @@ namespace {
 TQxForm::TModalRunner gModalRunner;
 TQxForm::TUrlOpener gUrlOpener;
 
-QIcon ThemeIcon(const char* themeName, const char* fallback) {
-    const QIcon bundled(QStringLiteral(":/editor/%1.svg").arg(QLatin1String(fallback)));
-    return themeName ? QIcon::fromTheme(QLatin1String(themeName), bundled) : bundled;
+// The program's own coloured icons; a desktop theme's (pale on some) only
+// where none is bundled.
+QIcon ThemeIcon(const char* themeName, const char* bundledName) {
+    const QString bundled = QStringLiteral(":/editor/%1.svg").arg(QLatin1String(bundledName));
+    if (QFile::exists(bundled) || !themeName) return QIcon(bundled);
+    return QIcon::fromTheme(QLatin1String(themeName));
 }
 
 // Comments are stored with CR LF line ends; the field shows plain lines.

@@ -2,10 +2,13 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 
+#include "core/Show.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/system/Application.h"
 
 TPreviewForm* PreviewForm = nullptr;
 
@@ -13,9 +16,23 @@ namespace {
 constexpr int BoxBorder = 2;
 }
 
-QSize PreviewClientSize(QSize picture, QSize room) {
-    const QSize fit(std::max(0, picture.width()) + 2 * BoxBorder, std::max(0, picture.height()) + 2 * BoxBorder);
-    return room.isValid() ? fit.boundedTo(room) : fit;
+TPreviewPlacement PlacePreviewWindow(QSize picture, QPoint topLeft, QMargins frame, const QRect& available) {
+    const int pw = std::max(1, picture.width()), ph = std::max(1, picture.height());
+    const QSize border(2 * BoxBorder + frame.left() + frame.right(), 2 * BoxBorder + frame.top() + frame.bottom());
+    QSize shown(pw, ph);
+    if (!available.isEmpty()) {
+        const int rw = std::max(1, available.width() - border.width());
+        const int rh = std::max(1, available.height() - border.height());
+        if (pw > rw || ph > rh) {
+            // The side that is tighter decides; the other follows, cut.
+            if (qint64(rw) * ph <= qint64(rh) * pw)
+                shown = QSize(rw, int(std::max<qint64>(1, qint64(ph) * rw / pw)));
+            else
+                shown = QSize(int(std::max<qint64>(1, qint64(pw) * rh / ph)), rh);
+        }
+    }
+    const QRect window = FitWindowIntoArea(QRect(topLeft, shown + border), available);
+    return {window, shown};
 }
 
 TPreviewForm::TPreviewForm() : TForm(Qt::Window) {
@@ -23,6 +40,8 @@ TPreviewForm::TPreviewForm() : TForm(Qt::Window) {
     setupUi(this);
     ::PreviewForm = this;
     SetPosition(poScreenCenter);
+    SetKeyPreview(true);
+    Image1->SetStretch(true);  // a picture larger than the screen shows smaller
 }
 
 TPreviewForm::~TPreviewForm() {
@@ -35,23 +54,44 @@ void TPreviewForm::PictureLoaded() {
     Image1->PictureChanged();
 }
 
-void TPreviewForm::FormActivate() {
+void TPreviewForm::FormActivate() { Place(); }
+
+void TPreviewForm::Place() {
     const QSize picture(Image1->Picture().Width(), Image1->Picture().Height());
-    // The room for the client area: the screen's, less the frame.
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     const QRect area = s ? s->availableGeometry() : QRect();
-    const QSize frame = frameGeometry().size() - geometry().size();
-    const QSize client = PreviewClientSize(picture, area.isValid() ? area.size() - frame : QSize());
+    // Known once a window manager has framed the shown window, else none.
+    const QWindow* window = windowHandle();
+    const QMargins frame = window && isVisible() ? window->frameMargins() : QMargins();
+    FPlacedWithFrame = !frame.isNull();
+    const TPreviewPlacement placed = PlacePreviewWindow(picture, frameGeometry().topLeft(), frame, area);
+    Image1->resize(placed.Picture);
     // The user may shrink the window (the box scrolls), never enlarge it
     // beyond the picture.
+    const QSize client = placed.Window.size().shrunkBy(frame);
     setMinimumSize(1, 1);
-    setMaximumSize(PreviewClientSize(picture, QSize()));
+    setMaximumSize(client);
     resize(client);
-    // The top-left corner stays, unless the window would leave the screen.
-    if (area.isValid()) {
-        const QRect outer = frameGeometry();
-        const int x = std::max(area.left(), std::min(outer.left(), area.right() + 1 - outer.width()));
-        const int y = std::max(area.top(), std::min(outer.top(), area.bottom() + 1 - outer.height()));
-        if (x != outer.left() || y != outer.top()) move(x, y);
+    move(placed.Window.topLeft());
+    FPlacedSize = size();
+}
+
+void TPreviewForm::moveEvent(QMoveEvent* event) {
+    TForm::moveEvent(event);
+    // The first placement knew no frame; once the window manager has framed
+    // the window, the frame must fit into the area too.
+    if (FPlacedWithFrame || !isVisible() || !windowHandle() || windowHandle()->frameMargins().isNull()) return;
+    Guarded([this] {
+        if (size() == FPlacedSize)
+            Place();
+        else
+            FPlacedWithFrame = true;  // sized by the user since
+    });
+}
+
+void TPreviewForm::FormKeyDown(int& Key, Qt::KeyboardModifiers Shift) {
+    if (Key == Qt::Key_Escape && !(Shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+        Key = 0;
+        Close();
     }
 }

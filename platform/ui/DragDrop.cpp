@@ -4,9 +4,15 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QMimeData>
+#include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
+
+#include <functional>
+#include <memory>
 
 #include "platform/system/Application.h"
 
@@ -121,6 +127,8 @@ bool TDropDummy::eventFilter(QObject* watched, QEvent* event) {
 void TDropSource::SetDragRunnerForTesting(TDragRunner runner) { gRunner = std::move(runner); }
 
 TDragResult TDropSource::Run(QWidget* source, QMimeData* data) {
+    // Qt frees the drag and its data once the target is done with them: a
+    // target in another program fetches the data after the drop.
     auto* drag = new QDrag(source);
     drag->setMimeData(data);
     if (!DragImage.isNull()) {
@@ -128,18 +136,59 @@ TDragResult TDropSource::Run(QWidget* source, QMimeData* data) {
         drag->setHotSpot(HotSpot);
     }
     const Qt::DropActions actions = ToActions(DragTypes);
-    const Qt::DropAction done = gRunner ? gRunner(*drag) : drag->exec(actions, Qt::CopyAction);
-    drag->deleteLater();
+    Qt::DropAction done = Qt::IgnoreAction;
+    if (gRunner) {
+        done = gRunner(*drag);
+        drag->deleteLater();
+    } else {
+        done = drag->exec(actions, Qt::CopyAction);
+    }
     // A result the source does not offer counts as none.
     return actions & done ? ToResult(done) : drNone;
 }
 
+namespace {
+
+// The file list of a drag; notes when the target fetches it. The note
+// outlives the data, which Qt frees once the target is done.
+class TOfferedFiles : public QMimeData {
+public:
+    explicit TOfferedFiles(std::shared_ptr<bool> fetched) : FFetched(std::move(fetched)) {}
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+        if (hasFormat(mimeType)) *FFetched = true;
+        return QMimeData::retrieveData(mimeType, type);
+    }
+
+private:
+    std::shared_ptr<bool> FFetched;
+};
+
+}  // namespace
+
 TDragResult TDropFileSource::Execute(QWidget* source) {
-    auto* data = new QMimeData;
+    const auto fetched = std::make_shared<bool>(false);
+    auto* data = new TOfferedFiles(fetched);
     QList<QUrl> urls;
     for (const QString& f : Files) urls << QUrl::fromLocalFile(f);
     data->setUrls(urls);
-    const TDragResult result = Run(source, data);
+    const QPointer<TOfferedFiles> offered(data);
+    TDragResult result = Run(source, data);
+    // A move takes the files away only when the other side has them. A
+    // target in another program fetches them after the drop: wait for that,
+    // or for the target to be done without them, a few seconds at most.
+    if (result == drMove && !*fetched && offered) {
+        QEventLoop loop;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+            if (*fetched || !offered) loop.quit();
+        });
+        look.start(10);
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (result == drMove && !*fetched) result = drNone;
     if (result != drNone && OnDrop) OnDrop(result);
     return result;
 }

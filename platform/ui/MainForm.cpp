@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -14,11 +16,15 @@ namespace {
 
 // Notes when the main form closes and ends the message loop then. The
 // check waits for the loop: a close that the form refuses, or a window
-// that is hidden and shown again to change its mode, ends nothing.
+// that is hidden and shown again to change its mode, ends nothing. A close
+// handler may run loops of its own (a question box); the form hides only
+// after them, so the hiding that follows a close is checked again.
 class TMainFormWatch : public QObject {
 public:
     explicit TMainFormWatch(QWidget* form) : FForm(form) {
         form->installEventFilter(this);
+        FRecheck.setSingleShot(true);
+        connect(&FRecheck, &QTimer::timeout, this, [this] { EndLoopIfClosed(); });
         connect(
             form, &QObject::destroyed, this, [this] { EndLoopIfClosed(); }, Qt::QueuedConnection);
     }
@@ -29,8 +35,10 @@ public:
         if (watched == FForm) {
             if (event->type() == QEvent::Close) {
                 FClosing = true;
-                QMetaObject::invokeMethod(
-                    this, [this] { EndLoopIfClosed(); }, Qt::QueuedConnection);
+                FCloseLevel = QThread::currentThread()->loopLevel();
+                CheckLater();
+            } else if (event->type() == QEvent::Hide && FClosing) {
+                CheckLater();
             } else if (event->type() == QEvent::Show) {
                 FClosing = false;
             }
@@ -44,9 +52,15 @@ public:
     }
 
 private:
+    void CheckLater() {
+        QMetaObject::invokeMethod(
+            this, [this] { EndLoopIfClosed(); }, Qt::QueuedConnection);
+    }
     void EndLoopIfClosed();
     QPointer<QWidget> FForm;
     bool FClosing = false;
+    int FCloseLevel = 0;  // loop depth at which the close was asked
+    QTimer FRecheck;
 };
 
 struct TState {
@@ -61,7 +75,18 @@ TState& State() {
 }
 
 void TMainFormWatch::EndLoopIfClosed() {
-    if (State().Looping && State().Watch.get() == this && Closed()) QCoreApplication::quit();
+    if (!State().Looping || State().Watch.get() != this) return;
+    if (Closed()) {
+        QCoreApplication::quit();
+        return;
+    }
+    if (!FClosing) return;
+    if (QThread::currentThread()->loopLevel() > FCloseLevel) {
+        // Still inside the close handler's own loop: look again once it is over.
+        FRecheck.start(50);
+        return;
+    }
+    FClosing = false;  // the close was refused
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QGroupBox>
+#include <QLocale>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -112,4 +114,27 @@ TEST(Tools, ProgressBarTakesLargeSizes) {
     bar.SetPosition(qint64(3) << 30);
     EXPECT_EQ(bar.Position(), qint64(3) << 30);
     EXPECT_NEAR(double(bar.value()) / bar.maximum(), 0.5, 1e-6);
+}
+
+TEST(StartLocale, GermanWhateverTheSystemSpeaksAndTheSystemsOwnGermanKept) {
+    struct Case {
+        const char* system;
+        const char* shown;
+    };
+    for (const Case c : {Case{"en_US", "de_DE"}, Case{"C", "de_DE"}, Case{"fr_CH", "de_DE"}, Case{"de_AT", "de_AT"},
+                         Case{"de_CH", "de_CH"}, Case{"de_DE", "de_DE"}})
+        EXPECT_EQ(GermanLocale(QLocale(QString::fromLatin1(c.system))).name(), QString::fromLatin1(c.shown))
+            << c.system;
+
+    // The start makes it the default: numbers and sizes in every window.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    InitApplication();
+    const QLocale started;
+    const QString typeName = QMimeDatabase().mimeTypeForName("image/jpeg").comment();  // as file dialogs name it
+    QLocale::setDefault(before);
+    EXPECT_EQ(started.language(), QLocale::German);
+    EXPECT_EQ(started.toString(2.5, 'f', 2), "2,50");
+    EXPECT_EQ(started.formattedDataSize(2254438), "2,15 MiB");
+    EXPECT_EQ(typeName, "JPEG-Bild");
 }

@@ -139,10 +139,45 @@ TEST_F(PreviewFixture, AClickOpensTheFullSizeViewFittedToThePicture) {
     EXPECT_EQ(maximum, QSize(204, 104));
 }
 
-TEST(PreviewWindow, NeverLargerThanThePictureOrTheScreen) {
-    EXPECT_EQ(PreviewClientSize(QSize(200, 100), QSize(1000, 800)), QSize(204, 104));
-    EXPECT_EQ(PreviewClientSize(QSize(6000, 4000), QSize(1000, 800)), QSize(1000, 800));
-    EXPECT_EQ(PreviewClientSize(QSize(6000, 30), QSize(1000, 800)), QSize(1000, 34));
+TEST(PreviewWindow, TheWholeWindowStaysOnItsScreenAndALargerPictureShowsSmaller) {
+    struct Case {
+        const char* name;
+        QSize picture;
+        QPoint topLeft;
+        QMargins frame;
+        QRect available;
+        QRect window;
+        QSize shown;
+    };
+    const QMargins frame(1, 24, 1, 1);
+    const QRect small(0, 0, 1024, 768), panel(0, 0, 1920, 1053), left(-1280, 0, 1280, 1024);
+    const Case cases[] = {
+        {"fits where it is", {200, 100}, {300, 200}, {}, small, {300, 200, 204, 104}, {200, 100}},
+        {"fits, framed", {200, 100}, {300, 200}, frame, small, {300, 200, 206, 129}, {200, 100}},
+        {"moves in", {400, 300}, {900, 700}, frame, small, {618, 439, 406, 329}, {400, 300}},
+        // 1018 x 739 room for the picture: the height decides, the width is cut.
+        {"1024 x 768", {1600, 1200}, {100, 100}, frame, small, {33, 0, 991, 768}, {985, 739}},
+        {"1024 x 768 unframed", {4000, 1000}, {10, 10}, {}, small, {0, 10, 1024, 259}, {1020, 255}},
+        {"1920 x 1080 with a panel", {1920, 1080}, {0, 0}, frame, panel, {0, 0, 1826, 1053}, {1820, 1024}},
+        {"screen on the left", {1600, 1200}, {-300, 50}, frame, left, {-1280, 40, 1280, 984}, {1274, 955}},
+        {"screen on the left, fits", {200, 100}, {-1000, 50}, frame, left, {-1000, 50, 206, 129}, {200, 100}},
+        {"no screen known", {200, 100}, {5, 5}, {}, {}, {5, 5, 204, 104}, {200, 100}},
+    };
+    for (const Case& c : cases) {
+        const TPreviewPlacement placed = PlacePreviewWindow(c.picture, c.topLeft, c.frame, c.available);
+        EXPECT_EQ(placed.Window, c.window) << c.name;
+        EXPECT_EQ(placed.Picture, c.shown) << c.name;
+        EXPECT_TRUE(c.available.isEmpty() || c.available.contains(placed.Window)) << c.name;
+    }
+}
+
+TEST_F(PreviewFixture, EscapeClosesTheFullSizeView) {
+    TPreviewForm view;
+    view.Create();
+    view.show();
+    QApplication::processEvents();
+    QTest::keyClick(view.ScrollBox1, Qt::Key_Escape);
+    EXPECT_TRUE(view.isHidden());
 }
 
 TEST(PreviewDrag, FileNamesOrThePicture) {

@@ -3,8 +3,14 @@
 #include <QApplication>
 #include <QDrag>
 #include <QDropEvent>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QListView>
 #include <QMimeData>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
@@ -82,4 +88,113 @@ TEST(DropSource, HandsFilesImageAndHotSpotToTheDrag) {
     TDropSource::SetDragRunnerForTesting([](QDrag&) { return Qt::LinkAction; });
     EXPECT_EQ(bitmap.Execute(&widget), drNone);
     TDropSource::SetDragRunnerForTesting({});
+}
+
+// --- Across programs, on an X server -------------------------------------------
+
+namespace {
+
+// Runs xdotool with the arguments (pointer and keys through XTEST).
+void Xdo(const QStringList& arguments) { EXPECT_EQ(QProcess::execute("xdotool", arguments), 0) << "xdotool failed"; }
+
+}  // namespace
+
+// Runs in a child under Xvfb (DragOutOnX11Server below); skipped elsewhere.
+// A drop target in another program fetches the files after the drop; a move
+// removes them here only when it has taken them.
+TEST(DragOutOnX11, AnotherProgramGetsTheFilesAndAMoveCountsOnlyWhenItTookThem) {
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server: DragOutOnX11Server runs it";
+    struct Case {
+        const char* name;
+        const char* targetReads;
+        TDragResult result;
+    };
+    for (const Case c : {Case{"the target takes the files", "read", drMove},
+                         Case{"the target says move without taking them", "ignore", drNone}}) {
+        QProcess target;
+        QByteArray said;
+        QObject::connect(&target, &QProcess::readyReadStandardOutput, [&] { said += target.readAllStandardOutput(); });
+        target.start(QCoreApplication::applicationDirPath() + "/lvx_drop_target",
+                     {"500", "100", "300", "300", "move", c.targetReads});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return said.contains("ready\n"); }, 10000)) << c.name;
+
+        QWidget source;
+        source.setGeometry(50, 100, 200, 200);
+        source.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&source)) << c.name;
+        TDropFileSource drag(dtCopy | dtMove | dtLink);
+        drag.Files = {"/tmp/ein bild.jpg", "/tmp/zwei.png"};
+        TDragResult seen = drNone;
+        int drops = 0;
+        drag.OnDrop = [&](TDragResult r) {
+            seen = r;
+            ++drops;
+        };
+        Xdo({"mousemove", "150", "200", "mousedown", "1"});
+        ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::mouseButtons() & Qt::LeftButton; }, 10000));
+
+        // The drag's own loop runs until the drop: the pointer moves on from
+        // within it, onto the target and over it until the target takes the
+        // drag, then lets go.
+        int step = 0;
+        QTimer hand;
+        QObject::connect(&hand, &QTimer::timeout, [&] {
+            if (said.contains("over\n")) {
+                hand.stop();
+                Xdo({"mouseup", "1"});
+                return;
+            }
+            ++step;
+            Xdo({"mousemove", QString::number(600 + step % 20), "250"});
+        });
+        hand.start(20);
+        const TDragResult result = drag.Execute(&source);
+        hand.stop();
+        EXPECT_TRUE(said.contains("over\n")) << c.name << said.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return said.contains("dropped"); }, 10000)) << c.name;
+        if (std::string(c.targetReads) == "read") {
+            EXPECT_TRUE(said.contains("dropped 2\nurl file:///tmp/ein bild.jpg\nurl file:///tmp/zwei.png\n"))
+                << said.toStdString();
+        }
+        EXPECT_EQ(result, c.result) << c.name;
+        EXPECT_EQ(drops, c.result == drNone ? 0 : 1) << c.name;
+        EXPECT_EQ(seen, c.result) << c.name;
+        target.kill();
+        target.waitForFinished(5000);
+    }
+}
+
+TEST(DragOutOnX11Server, RunsTheDragTestsUnderXvfbWithoutAWindowManager) {
+    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+    if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_FALSE(QStandardPaths::findExecutable("xdotool").isEmpty()) << "xdotool is missing: tools/install-deps";
+    QProcess server;
+    // The server picks a free display and writes its number.
+    server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    ASSERT_TRUE(server.waitForStarted(5000));
+    QByteArray display;
+    QElapsedTimer clock;
+    clock.start();
+    while (!display.contains('\n') && clock.elapsed() < 10000) {
+        server.waitForReadyRead(200);
+        display += server.readAllStandardOutput();
+    }
+    ASSERT_TRUE(display.contains('\n')) << "Xvfb did not start";
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", ":" + QString::fromLatin1(display.trimmed()));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=DragOutOnX11.*"});
+    const bool finished = child.waitForFinished(60000);
+    if (!finished) child.kill();
+    server.terminate();
+    server.waitForFinished(5000);
+    const QString out = QString::fromLocal8Bit(child.readAll());
+    ASSERT_TRUE(finished) << "the test under Xvfb hangs";
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    EXPECT_FALSE(out.contains("SKIPPED")) << out.toStdString();
 }

@@ -1,10 +1,15 @@
 #include "platform/ui/MainForm.h"
 
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
+
+#include "ModalSupport.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -109,4 +114,45 @@ TEST(MainFormLoop, EndsWhenTheMainFormClosesOrIsFreedAndOnlyThen) {
             EXPECT_TRUE(form->isHidden()) << c.name;
         }
     }
+}
+
+// The question runs its own loop inside the close handler, while the form is
+// still on the screen; the form hides only after it was answered.
+TEST(MainFormLoop, EndsWhenACloseQuestionIsAnsweredYesByKeyAndNotOnNo) {
+    class AskingForm : public TForm {
+    public:
+        AskingForm() : TForm(Qt::Window) {}
+        int Asked = 0;
+
+    protected:
+        void FormCloseQuery(bool& CanClose) override {
+            ++Asked;
+            CanClose = MessageDlg("Wollen Sie wirklich beenden?", mtConfirmation, mbYes | mbNo) == mrYes;
+        }
+    };
+    AskingForm form;
+    form.Create();
+    auto answer = [](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        WhenShown<QDialog>([=](QDialog& box) { QTest::keyClick(box.windowHandle(), key, modifiers); });
+    };
+    bool shownAfterNo = false;
+    Script script;
+    script.Steps = {
+        {100,
+         [&] {
+             answer(Qt::Key_Escape, Qt::NoModifier);  // "Nein"
+             form.Close();
+         }},
+        {300,
+         [&] {
+             shownAfterNo = form.isVisible();
+             answer(Qt::Key_Return, Qt::NoModifier);  // "Ja" is the default button
+             form.Close();
+         }},
+    };
+    script.Run(&form);
+    EXPECT_FALSE(script.Hung) << "the loop ran on after the accepted close";
+    EXPECT_TRUE(shownAfterNo);
+    EXPECT_EQ(form.Asked, 2);
+    EXPECT_TRUE(form.isHidden());
 }
