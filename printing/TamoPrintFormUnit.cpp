@@ -2,6 +2,8 @@
 
 #include "core/Tools.h"
 #include "platform/system/Application.h"
+#include "platform/system/Logging.h"
+#include "platform/system/QuitSignals.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Help.h"
 #include "platform/ui/PaintBox.h"
@@ -370,6 +372,11 @@ void TTamoPrintForm::PrintCopies(int Copies) {
     for (int copy = 1; copy <= Copies; ++copy) {
         progress->PageLabel->setText(QStringLiteral("Seite %1 von %2").arg(copy).arg(Copies));
         Application::ProcessMessages();
+        // The program is asked to end: the job goes, unsent and unwritten.
+        if (QuitSignals::Requested()) {
+            printer.Abort();
+            break;
+        }
         try {
             DrawPage(printer.Canvas(), printer.PageWidth(), printer.PageHeight(), false);
             if (copy < Copies) printer.NewPage();

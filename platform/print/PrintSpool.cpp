@@ -2,6 +2,7 @@
 
 #include "platform/print/Printer.h"
 #include "platform/system/AtomicFile.h"
+#include "platform/system/QuitSignals.h"
 
 #include <QDir>
 #include <QPrintEngine>
@@ -63,10 +64,13 @@ public:
           FFile(QDir::tempPath() + QStringLiteral("/lumivex-print-XXXXXX")) {
         if (!FFile.open())
             throw EPrinter(QStringLiteral("Der Druckauftrag kann nicht angelegt werden. %1").arg(FFile.errorString()));
+        FQuitTemporary = std::make_unique<TQuitTemporary>(QFile::encodeName(FFile.fileName()));
     }
     QIODevice& Device() override { return FFile; }
     QString SpoolFileName() const override { return FFile.fileName(); }
     void Commit(const QString& title) override {
+        if (QuitSignals::Requested())
+            throw EPrinter(QStringLiteral("Der Druckauftrag wurde abgebrochen, das Programm wird beendet."));
         if (!FFile.flush())
             throw EPrinter(
                 QStringLiteral("Der Druckauftrag kann nicht geschrieben werden. %1").arg(FFile.errorString()));
@@ -83,6 +87,8 @@ private:
     QString FQueue;
     TCupsOptions FOptions;
     QTemporaryFile FFile;
+    // Released before the file goes with FFile.
+    std::unique_ptr<TQuitTemporary> FQuitTemporary;
 };
 
 }  // namespace

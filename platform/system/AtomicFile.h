@@ -4,11 +4,17 @@
 // the target only when everything was written. A symlinked target has the
 // file it points to replaced (the link stays a link), and an existing file
 // keeps its permission bits.
+// The temporary file is named .<name>.<process id>.XXXXXX; opening removes
+// those of the same target whose process no longer runs (a killed writer's).
+// After a quit signal nothing is opened or committed any more, and the
+// temporary files of open writers are gone (QuitSignals.h).
 #include <QByteArrayView>
 #include <QFile>
 #include <QString>
 
 #include <memory>
+
+#include "platform/system/QuitSignals.h"
 
 class AtomicFile {
 public:
@@ -47,5 +53,7 @@ private:
     QString FTarget;
     QString FTempPath;
     std::unique_ptr<QFile> FFile;
+    std::unique_ptr<TQuitTemporary> FQuitTemporary;
     int FError = 0;
+    QString FErrorText;
 };
