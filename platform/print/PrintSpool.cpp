@@ -93,7 +93,7 @@ private:
 
 }  // namespace
 
-TCupsOptions CupsJobOptions(const QPageLayout& page, int duplex, const QStringList& jobOptions) {
+TCupsOptions CupsJobOptions(const QPageLayout& page, int duplex, const QStringList& jobOptions, bool greyscale) {
     TCupsOptions options;
     options.append({QByteArrayLiteral("media"), page.pageSize().key().toLocal8Bit()});
     const bool portrait = page.orientation() == QPageLayout::Portrait;
@@ -107,14 +107,19 @@ TCupsOptions CupsJobOptions(const QPageLayout& page, int duplex, const QStringLi
     default: break;
     }
     options.append({QByteArrayLiteral("sides"), sides});
-    for (qsizetype i = 0; i + 1 < jobOptions.size(); i += 2)
+    if (greyscale) options.append({QByteArrayLiteral("print-color-mode"), QByteArrayLiteral("monochrome")});
+    for (qsizetype i = 0; i + 1 < jobOptions.size(); i += 2) {
+        // Copies are pages here: a range would leave copies out.
+        if (jobOptions[i] == QLatin1String("page-ranges") || jobOptions[i] == QLatin1String("page-set")) continue;
         options.append({jobOptions[i].toLocal8Bit(), jobOptions[i + 1].toLocal8Bit()});
+    }
     return options;
 }
 
 TCupsOptions CupsJobOptions(const QPrinter& printer) {
     return CupsJobOptions(printer.pageLayout(), printer.duplex(),
-                          printer.printEngine()->property(CupsOptionsProperty).toStringList());
+                          printer.printEngine()->property(CupsOptionsProperty).toStringList(),
+                          printer.colorMode() == QPrinter::GrayScale);
 }
 
 TPrintSpool::~TPrintSpool() = default;
