@@ -365,7 +365,7 @@ void TTamoPrintForm::PrintCopies(int Copies) {
     try {
         printer.BeginDoc();
     } catch (...) {
-        progress->Close();
+        progress->JobEnded();
         ShowMessage(QStringLiteral("Fehler beim Drucken!"));
         return;
     }
@@ -394,7 +394,7 @@ void TTamoPrintForm::PrintCopies(int Copies) {
             handedOver = false;
         }
     }
-    progress->Close();
+    progress->JobEnded();
     if (!handedOver) ShowMessage(QStringLiteral("Fehler beim Drucken!"));
 }
 

@@ -324,11 +324,16 @@ TEST_F(PrintFormTest, CopiesArePagesOfOneJob) {
         return true;
     };
     std::vector<QString> labels;
-    bool enabledWhilePrinting = true, closedWhilePrinting = false;
+    bool enabledWhilePrinting = true, closedWhilePrinting = false, progressClosed = false;
     printer.OnCanvas = [&](int) {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* progress = qobject_cast<TPrintingForm*>(w); progress && progress->isVisible())
+            if (auto* progress = qobject_cast<TPrintingForm*>(w); progress && progress->isVisible()) {
                 labels.push_back(progress->PageLabel->text());
+                // As Alt+F4 or a window manager's button would ask it.
+                EXPECT_FALSE(progress->windowFlags() & Qt::WindowCloseButtonHint);
+                progress->close();
+                progressClosed = progressClosed || !progress->isVisible();
+            }
         enabledWhilePrinting = enabledWhilePrinting && form->isEnabled();
         form->Close();
         closedWhilePrinting = closedWhilePrinting || !form->isVisible();
@@ -342,6 +347,7 @@ TEST_F(PrintFormTest, CopiesArePagesOfOneJob) {
                                             QStringLiteral("Seite 3 von 3")}));
     EXPECT_FALSE(enabledWhilePrinting);
     EXPECT_FALSE(closedWhilePrinting);
+    EXPECT_FALSE(progressClosed);
     EXPECT_TRUE(form->isEnabled());
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(ResolutionX(), ScreenResolution());
