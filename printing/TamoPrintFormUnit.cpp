@@ -352,6 +352,16 @@ void TTamoPrintForm::PrintOnePageBtnClick() {
     PrintCopies(PrintDialog.Copies);
 }
 
+namespace {
+
+// The message box says only "Fehler beim Drucken!"; the cause (the printer
+// layer's text, with the reason CUPS gave) goes to the terminal or journal.
+void LogPrintFailure() {
+    qCWarning(lcPrint).noquote() << "Fehler beim Drucken:" << Application::ErrorText(std::current_exception());
+}
+
+}  // namespace
+
 void TTamoPrintForm::PrintCopies(int Copies) {
     const TPrintingScope printing(FPrinting, *this);
     // The preview just left the screen's resolution behind.
@@ -365,6 +375,7 @@ void TTamoPrintForm::PrintCopies(int Copies) {
     try {
         printer.BeginDoc();
     } catch (...) {
+        LogPrintFailure();
         progress->JobEnded();
         ShowMessage(QStringLiteral("Fehler beim Drucken!"));
         return;
@@ -381,6 +392,7 @@ void TTamoPrintForm::PrintCopies(int Copies) {
             DrawPage(printer.Canvas(), printer.PageWidth(), printer.PageHeight(), false);
             if (copy < Copies) printer.NewPage();
         } catch (...) {
+            LogPrintFailure();
             ShowMessage(QStringLiteral("Fehler beim Drucken!"));
             printer.Abort();
             break;
@@ -391,6 +403,7 @@ void TTamoPrintForm::PrintCopies(int Copies) {
         try {
             printer.EndDoc();
         } catch (...) {
+            LogPrintFailure();
             handedOver = false;
         }
     }
