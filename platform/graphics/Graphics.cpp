@@ -1,5 +1,7 @@
 #include "platform/graphics/Graphics.h"
 
+#include "platform/system/AtomicFile.h"
+
 #include "platform/graphics/PictureClasses.h"
 #include "platform/system/Exceptions.h"
 #include "platform/system/LittleEndian.h"
@@ -9,7 +11,6 @@
 #include <QFontMetrics>
 #include <QImageReader>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <fcntl.h>
 #include <malloc.h>
@@ -365,11 +366,11 @@ void TGraphic::LoadFromFile(const QString& fileName) {
 }
 
 void TGraphic::SaveToFile(const QString& fileName) {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EInOutError(EACCES, QStringLiteral("Datei %1 kann nicht erstellt werden.").arg(fileName));
-    SaveToStream(file);
-    if (!file.commit()) throw EInOutError(EIO, QStringLiteral("Fehler beim Schreiben der Datei %1.").arg(fileName));
+    // Written as every file of ours: a stopped program leaves no temporary.
+    AtomicFile file(fileName);
+    if (!file.Open()) throw EInOutError(EACCES, QStringLiteral("Datei %1 kann nicht erstellt werden.").arg(fileName));
+    SaveToStream(file.Device());
+    if (!file.Commit()) throw EInOutError(EIO, QStringLiteral("Fehler beim Schreiben der Datei %1.").arg(fileName));
 }
 
 void TGraphic::Assign(const TGraphic& source) {
