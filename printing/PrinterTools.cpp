@@ -55,14 +55,15 @@ std::vector<TBand> PlanBands(int SourceWidth, int SourceHeight, int DestWidth, i
     // Both edges of a source row rounded from its position, so the bands
     // neither overlap nor leave a row between them.
     const auto edge = [&](long double row) { return RoundToPixels(row * scaleY); };
-    // Whole source rows that fit a band, rounded down so a band never
-    // draws more than the budget.
-    const int rows = static_cast<int>(std::floor(destRows / scaleY));
-    if (rows >= 1) {
+    if (scaleY <= destRows) {
+        // Whole source rows a band, as many as fit the budget to the
+        // nearest row; a band that the rounding would make more than one
+        // row too high takes fewer.
+        const int rows = std::max(1, RoundToPixels(destRows / scaleY));
         for (int row = 0; row < SourceHeight;) {
             int take = std::min(rows, SourceHeight - row);
             const int top = edge(row);
-            while (take > 1 && edge(static_cast<long double>(row) + take) - top > destRows) --take;
+            while (take > 1 && edge(static_cast<long double>(row) + take) - top > destRows + 1) --take;
             const int bottom = edge(static_cast<long double>(row) + take);
             bands.push_back({row, take, top, bottom - top});
             row += take;

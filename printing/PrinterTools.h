@@ -60,8 +60,9 @@ struct TBand {
 };
 
 // The bands for a source of SourceWidth × SourceHeight drawn at DestWidth ×
-// DestHeight: each draws at most MaxBandBytes (at least one destination
-// row), and they tile the destination exactly, without overlap or gap.
+// DestHeight: each draws at most one destination row more than fits
+// MaxBandBytes (at least one row), and they tile the destination exactly,
+// without overlap or gap.
 // Empty for sizes of 0 or less.
 std::vector<TBand> PlanBands(int SourceWidth, int SourceHeight, int DestWidth, int DestHeight);
 

@@ -111,8 +111,8 @@ TEST_F(PrinterToolTest, SetupReadsThePrinterAnewOnlyWhenConfirmed) {
 namespace {
 
 // The plan's promises: the bands tile the destination in order, each from
-// the source rows its destination rows show, each within the budget (one
-// row at least), and not many more bands than the budget asks for.
+// the source rows its destination rows show, each within the budget and one
+// row (one row at least), and not many more bands than the budget asks for.
 void ExpectSoundPlan(int sw, int sh, int dw, int dh) {
     SCOPED_TRACE(testing::Message() << sw << "x" << sh << " -> " << dw << "x" << dh);
     const std::vector<TBand> bands = PlanBands(sw, sh, dw, dh);
@@ -127,8 +127,7 @@ void ExpectSoundPlan(int sw, int sh, int dw, int dh) {
         // The next rows, or the same row once more when one row is split.
         ASSERT_TRUE(b.SourceRow == nextRow || (b.SourceRows == 1 && b.SourceRow == nextRow - 1))
             << b.SourceRow << " after " << nextRow;
-        EXPECT_LE(std::int64_t(b.DestHeight) * dw * 3, std::max<std::int64_t>(MaxBandBytes, std::int64_t(dw) * 3))
-            << "band at " << b.DestTop;
+        EXPECT_LE(b.DestHeight, budgetRows + 1) << "band at " << b.DestTop;
         // Its destination rows are those its source rows are drawn over.
         EXPECT_GE(b.DestTop, edge(b.SourceRow));
         EXPECT_LE(b.DestTop + b.DestHeight, edge(b.SourceRow + b.SourceRows));
