@@ -367,7 +367,10 @@ void TGraphic::LoadFromFile(const QString& fileName) {
 
 void TGraphic::SaveToFile(const QString& fileName) {
     // Written as every file of ours: a stopped program leaves no temporary.
+    // Pictures are written in bulk and made again at will: no disk flush
+    // for each.
     AtomicFile file(fileName);
+    file.SetDurable(false);
     if (!file.Open()) throw EInOutError(EACCES, QStringLiteral("Datei %1 kann nicht erstellt werden.").arg(fileName));
     SaveToStream(file.Device());
     if (!file.Commit()) throw EInOutError(EIO, QStringLiteral("Fehler beim Schreiben der Datei %1.").arg(fileName));

@@ -160,7 +160,7 @@ bool AtomicFile::Commit() {
         FErrorText = reason;
         return false;
     }
-    if (::fsync(FFile->handle()) != 0) {
+    if (FDurable && ::fsync(FFile->handle()) != 0) {
         const int e = errno;
         Discard();
         return Fail(e);
@@ -188,6 +188,7 @@ bool AtomicFile::Commit() {
         return Fail(e);
     }
     FTempPath.clear();
+    if (!FDurable) return true;
     // Makes the rename itself durable; a failure here loses nothing.
     const int dir = ::open(Native(QFileInfo(FTarget).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {

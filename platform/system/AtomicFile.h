@@ -33,6 +33,11 @@ public:
     // as it was and throws the new text away.
     bool Commit();
     void Discard();
+    // Whether Commit syncs the file before the rename and the folder after
+    // it, so that a power cut leaves the old file or the new one whole (the
+    // default). Files made in bulk and made again at will (a web album's
+    // pictures) skip both: each costs a disk flush.
+    void SetDurable(bool durable) { FDurable = durable; }
 
     const QString& FileName() const { return FFileName; }
     // The file that is really replaced, after following symlinks.
@@ -56,4 +61,5 @@ private:
     std::unique_ptr<TQuitTemporary> FQuitTemporary;
     int FError = 0;
     QString FErrorText;
+    bool FDurable = true;
 };
