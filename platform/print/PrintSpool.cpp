@@ -69,7 +69,8 @@ public:
     QIODevice& Device() override { return FFile; }
     QString SpoolFileName() const override { return FFile.fileName(); }
     void Commit(const QString& title) override {
-        if (QuitSignals::Requested())
+        // A quit signal took the file away: the job is abandoned.
+        if (!FQuitTemporary->Release())
             throw EPrinter(QStringLiteral("Der Druckauftrag wurde abgebrochen, das Programm wird beendet."));
         if (!FFile.flush())
             throw EPrinter(

@@ -94,7 +94,6 @@ bool AtomicFile::Open() {
     Discard();
     FError = 0;
     FErrorText.clear();
-    if (QuitSignals::Requested()) return Fail(ECANCELED);
     if (FFileName.isEmpty()) return Fail(ENOENT);
     int error = 0;
     if (!ResolveTarget(FFileName, FTarget, error)) return Fail(error);
@@ -169,7 +168,7 @@ bool AtomicFile::Commit() {
     FFile.reset();
     const QByteArray temp = Native(FTempPath);
     // A quit signal took the file away: the write is abandoned.
-    const bool ours = FQuitTemporary->Release() && !QuitSignals::Requested();
+    const bool ours = FQuitTemporary->Release();
     FQuitTemporary.reset();
     int renamed;
     if (!ours) {

@@ -6,8 +6,9 @@
 // keeps its permission bits.
 // The temporary file is named .<name>.<process id>.XXXXXX; opening removes
 // those of the same target whose process no longer runs (a killed writer's).
-// After a quit signal nothing is opened or committed any more, and the
-// temporary files of open writers are gone (QuitSignals.h).
+// A write open when a quit signal arrives is abandoned: its temporary file
+// is gone at once and Commit fails (QuitSignals.h). Writes begun after it,
+// such as the settings an ordinary quit saves, go on as usual.
 #include <QByteArrayView>
 #include <QFile>
 #include <QString>

@@ -102,7 +102,7 @@ TQuitTemporary::TQuitTemporary(const QByteArray& path) {
 }
 
 bool TQuitTemporary::Release() {
-    if (FSlot < 0) return !QuitSignals::Requested();
+    if (FSlot < 0) return true;
     char* expected = FPath;
     const bool mine = GTemporaries[FSlot].compare_exchange_strong(expected, nullptr);
     if (mine) std::free(FPath);

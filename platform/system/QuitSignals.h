@@ -10,15 +10,14 @@
 namespace QuitSignals {
 // Installs the handlers; call once the application object exists.
 void Install();
-// A quit signal has arrived: writes begun from now on are refused and a
-// long job should stop at its next step.
+// A quit signal has arrived: a long job should stop at its next step.
 bool Requested();
 // Tests: as if a quit signal had arrived, or not.
 void SetRequestedForTesting(bool requested);
 }  // namespace QuitSignals
 
-// A temporary file that a quit signal removes. Release it before the file
-// is renamed or removed by its writer.
+// A temporary file that a quit signal removes (once, the first signal's).
+// Release it before the file is renamed or removed by its writer.
 class TQuitTemporary {
 public:
     TQuitTemporary() = default;

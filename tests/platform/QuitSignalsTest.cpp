@@ -82,7 +82,10 @@ TEST_F(QuitSignalsTest, EndTheLoopAsAQuitAndAbandonTheWrite) {
         EXPECT_EQ(child.Process().exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(child.Process().exitCode(), 0);
         EXPECT_TRUE(child.Output().contains("quit")) << child.Output().constData();
-        ExpectTargetAlone();
+        // The write in progress is gone; the settings saved after the loop are there.
+        EXPECT_EQ(Entries(Dir.path()), (QStringList{"doc.lvx", "settings.ini"}));
+        EXPECT_EQ(ReadFileBytes(Target, "<missing>"), "old");
+        QFile::remove(Dir.filePath("settings.ini"));
     }
 }
 

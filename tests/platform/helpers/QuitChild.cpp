@@ -1,10 +1,13 @@
 // A writer for the signal tests, started as a child and stopped from outside.
-//   loop TARGET    writes from the event loop until the loop ends
+//   loop TARGET    writes from the event loop until the loop ends, then saves
+//                  settings.ini beside it as a quit does
 //   stuck TARGET   writes, then waits on standard input outside the loop and
 //                  commits once it closes
 //   fsize TARGET   writes 1 MiB under a file-size limit of 64 KiB
 // "ready" on standard output: the temporary file exists.
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -62,6 +65,8 @@ int main(int argc, char** argv) {
     });
     writer.start(1);
     const int result = app.exec();
+    // What an ordinary quit saves after its loop, beside the target.
+    if (!AtomicFile::WriteFile(QFileInfo(target).dir().filePath(QStringLiteral("settings.ini")), "saved")) return 3;
     Say("quit");
     return result;
 }
