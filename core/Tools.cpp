@@ -2,6 +2,7 @@
 
 #include "platform/system/Application.h"
 #include "platform/system/Exceptions.h"
+#include "platform/system/QuitSignals.h"
 #include "platform/ui/ProgressBar.h"
 
 #include <QFile>
@@ -201,6 +202,11 @@ bool CopyFileWithProgress(const QString& source, const QString& destination, TPr
             if (showOther) showOther();
         }
         if (due.Messages) Application::ProcessMessages();
+        // The program is asked to end: no half copy is left behind.
+        if (QuitSignals::Requested()) {
+            ok = false;
+            break;
+        }
     }
     if (::close(dst.fd) != 0) ok = false;
     dst.fd = -1;

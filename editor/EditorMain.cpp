@@ -8,10 +8,12 @@
 #include "editor/EditorStart.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/system/Application.h"
+#include "platform/system/QuitSignals.h"
 
 int main(int argc, char** argv) {
     GraphicsLimits::KeepFreedPictureMemory();
     QApplication app(argc, argv);
+    QuitSignals::Install();
     Application::SetTitle(QStringLiteral("Tamo-Software Lumivex"));
     try {
         InitApplication();

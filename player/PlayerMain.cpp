@@ -5,6 +5,7 @@
 #include "core/Tools.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/system/Application.h"
+#include "platform/system/QuitSignals.h"
 #include "player/PlayerShow.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     const QStringList arguments = Application::Arguments();
     GraphicsLimits::KeepFreedPictureMemory();
     QApplication app(argc, argv);
+    QuitSignals::Install();
     InitApplication();
     return RunPlayer(arguments);
 }

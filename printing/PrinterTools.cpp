@@ -6,6 +6,8 @@
 
 #include <QImage>
 
+#include <algorithm>
+#include <cmath>
 #include <new>
 
 // ---------------------------------------------------------------- TPrinterTool
@@ -47,21 +49,33 @@ std::vector<TBand> PlanBands(int SourceWidth, int SourceHeight, int DestWidth, i
     const long double scaleX = static_cast<long double>(DestWidth) / SourceWidth;
     const long double scaleY = static_cast<long double>(DestHeight) / SourceHeight;
     const long double rowBytes = RoundExtended(SourceWidth * scaleX) * 3;
-    // Destination rows of three bytes a pixel that fit the budget; none when
-    // one row alone is larger.
-    const long double destRows = rowBytes > MaxBandBytes ? 0 : std::floor(MaxBandBytes / rowBytes);
-    int rows = RoundToPixels(destRows / scaleY);
-    // A very much enlarged picture would get no source row per band and never
-    // advance: a band always takes one at least.
-    if (rows < 1) rows = 1;
-    for (int row = 0; row < SourceHeight;) {
-        const int take = rows >= SourceHeight - row ? SourceHeight - row : rows;
-        // Both edges rounded from the source rows, so the bands neither
-        // overlap nor leave a row between them.
-        const int top = RoundToPixels(row * scaleY);
-        const int bottom = RoundToPixels((static_cast<long double>(row) + take) * scaleY);
-        bands.push_back({row, take, top, bottom - top});
-        row += take;
+    // The bands are sized by what is drawn: destination rows of three bytes
+    // a pixel that fit the budget, one at least when one row alone is larger.
+    const int destRows = rowBytes > MaxBandBytes ? 1 : static_cast<int>(std::floor(MaxBandBytes / rowBytes));
+    // Both edges of a source row rounded from its position, so the bands
+    // neither overlap nor leave a row between them.
+    const auto edge = [&](long double row) { return RoundToPixels(row * scaleY); };
+    if (scaleY <= destRows) {
+        // Whole source rows a band, as many as fit the budget to the
+        // nearest row; a band that the rounding would make more than one
+        // row too high takes fewer.
+        const int rows = std::max(1, RoundToPixels(destRows / scaleY));
+        for (int row = 0; row < SourceHeight;) {
+            int take = std::min(rows, SourceHeight - row);
+            const int top = edge(row);
+            while (take > 1 && edge(static_cast<long double>(row) + take) - top > destRows + 1) --take;
+            const int bottom = edge(static_cast<long double>(row) + take);
+            bands.push_back({row, take, top, bottom - top});
+            row += take;
+        }
+        return bands;
+    }
+    // One source row is drawn higher than a band may be (a small picture
+    // much enlarged): each such row is drawn in several bands.
+    for (int row = 0; row < SourceHeight; ++row) {
+        const int bottom = edge(static_cast<long double>(row) + 1);
+        for (int top = edge(row); top < bottom; top += destRows)
+            bands.push_back({row, 1, top, std::min(destRows, bottom - top)});
     }
     return bands;
 }

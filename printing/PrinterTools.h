@@ -52,16 +52,18 @@ constexpr int MaxBandBytes = 512000;
 
 // One band of the banded drawing: source rows [SourceRow, SourceRow +
 // SourceRows) become destination rows [DestTop, DestTop + DestHeight) below
-// the drawing's top.
+// the drawing's top. A source row drawn higher than a band may be is
+// drawn by several bands, each with that row alone.
 struct TBand {
     int SourceRow, SourceRows, DestTop, DestHeight;
     bool operator==(const TBand&) const = default;
 };
 
 // The bands for a source of SourceWidth × SourceHeight drawn at DestWidth ×
-// DestHeight: each takes at least one source row (an icon across a page
-// still advances), and they tile the destination exactly, without overlap
-// or gap. Empty for sizes of 0 or less.
+// DestHeight: each draws at most one destination row more than fits
+// MaxBandBytes (at least one row), and they tile the destination exactly,
+// without overlap or gap.
+// Empty for sizes of 0 or less.
 std::vector<TBand> PlanBands(int SourceWidth, int SourceHeight, int DestWidth, int DestHeight);
 
 // The 24-bit pixels the bands of a picture are cut from: a 24-bit bitmap

@@ -2,6 +2,8 @@
 
 #include "core/Tools.h"
 #include "platform/system/Application.h"
+#include "platform/system/Logging.h"
+#include "platform/system/QuitSignals.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Help.h"
 #include "platform/ui/PaintBox.h"
@@ -350,6 +352,16 @@ void TTamoPrintForm::PrintOnePageBtnClick() {
     PrintCopies(PrintDialog.Copies);
 }
 
+namespace {
+
+// The message box says only "Fehler beim Drucken!"; the cause (the printer
+// layer's text, with the reason CUPS gave) goes to the terminal or journal.
+void LogPrintFailure() {
+    qCWarning(lcPrint).noquote() << "Fehler beim Drucken:" << Application::ErrorText(std::current_exception());
+}
+
+}  // namespace
+
 void TTamoPrintForm::PrintCopies(int Copies) {
     const TPrintingScope printing(FPrinting, *this);
     // The preview just left the screen's resolution behind.
@@ -363,17 +375,24 @@ void TTamoPrintForm::PrintCopies(int Copies) {
     try {
         printer.BeginDoc();
     } catch (...) {
-        progress->Close();
+        LogPrintFailure();
+        progress->JobEnded();
         ShowMessage(QStringLiteral("Fehler beim Drucken!"));
         return;
     }
     for (int copy = 1; copy <= Copies; ++copy) {
         progress->PageLabel->setText(QStringLiteral("Seite %1 von %2").arg(copy).arg(Copies));
         Application::ProcessMessages();
+        // The program is asked to end: the job goes, unsent and unwritten.
+        if (QuitSignals::Requested()) {
+            printer.Abort();
+            break;
+        }
         try {
             DrawPage(printer.Canvas(), printer.PageWidth(), printer.PageHeight(), false);
             if (copy < Copies) printer.NewPage();
         } catch (...) {
+            LogPrintFailure();
             ShowMessage(QStringLiteral("Fehler beim Drucken!"));
             printer.Abort();
             break;
@@ -384,10 +403,11 @@ void TTamoPrintForm::PrintCopies(int Copies) {
         try {
             printer.EndDoc();
         } catch (...) {
+            LogPrintFailure();
             handedOver = false;
         }
     }
-    progress->Close();
+    progress->JobEnded();
     if (!handedOver) ShowMessage(QStringLiteral("Fehler beim Drucken!"));
 }
 

@@ -1,5 +1,7 @@
 #include "platform/graphics/Graphics.h"
 
+#include "platform/system/AtomicFile.h"
+
 #include "platform/graphics/PictureClasses.h"
 #include "platform/system/Exceptions.h"
 #include "platform/system/LittleEndian.h"
@@ -9,7 +11,6 @@
 #include <QFontMetrics>
 #include <QImageReader>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <fcntl.h>
 #include <malloc.h>
@@ -193,8 +194,15 @@ void TCanvas::Release() {
     FTarget = QImage();
 }
 
+QColor TCanvas::Shade(TColor color) const {
+    const QColor qt = ToQColor(color);
+    if (!Greyscale) return qt;
+    const int grey = qGray(qt.rgb());
+    return QColor(grey, grey, grey);
+}
+
 void TCanvas::ApplyPen(QPainter& p) const {
-    QPen pen(ToQColor(PenColor));
+    QPen pen(Shade(PenColor));
     pen.setWidth(std::max(1, PenWidth));
     pen.setJoinStyle(Qt::MiterJoin);
     p.setPen(pen);
@@ -202,12 +210,12 @@ void TCanvas::ApplyPen(QPainter& p) const {
 
 void TCanvas::FillRect(const QRect& rect) {
     if (BrushStyle == bsClear || rect.isEmpty()) return;
-    Painter().fillRect(rect, ToQColor(BrushColor));
+    Painter().fillRect(rect, Shade(BrushColor));
 }
 
 void TCanvas::Rectangle(const QRect& rect) {
     QPainter& p = Painter();
-    if (BrushStyle != bsClear) p.fillRect(rect, ToQColor(BrushColor));
+    if (BrushStyle != bsClear) p.fillRect(rect, Shade(BrushColor));
     ApplyPen(p);
     p.setBrush(Qt::NoBrush);
     if (rect.width() > 0 && rect.height() > 0) p.drawRect(rect.adjusted(0, 0, -1, -1));
@@ -227,8 +235,8 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
     p.setFont(Font);
     const QFontMetrics fm(Font, p.device());
     const QRect r(x, y, fm.horizontalAdvance(text), fm.height());
-    if (BrushStyle != bsClear) p.fillRect(r, ToQColor(BrushColor));
-    p.setPen(ToQColor(FontColor));
+    if (BrushStyle != bsClear) p.fillRect(r, Shade(BrushColor));
+    p.setPen(Shade(FontColor));
     p.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
 }
 
@@ -251,7 +259,7 @@ int TCanvas::DrawText(const QRect& rect, const QString& text, int qtFlags, bool 
     }
     QPainter& p = Painter();
     p.setFont(Font);
-    p.setPen(ToQColor(FontColor));
+    p.setPen(Shade(FontColor));
     QRect used;
     p.drawText(rect, qtFlags, text, &used);
     return used.height();
@@ -265,6 +273,12 @@ void TCanvas::StretchDraw(const QRect& rect, TGraphic& graphic) { graphic.Draw(*
 
 void TCanvas::DrawImage(const QRect& target, const QImage& image, const QRect& source) {
     if (target.isEmpty() || source.isEmpty() || image.isNull()) return;
+    if (Greyscale && image.format() != QImage::Format_Grayscale8) {
+        // Only the part drawn is converted: a band, not the whole picture.
+        const QImage grey = image.copy(source).convertToFormat(QImage::Format_Grayscale8);
+        DrawImage(target, grey, grey.rect());
+        return;
+    }
     QPainter& p = Painter();
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -345,11 +359,14 @@ void TGraphic::LoadFromFile(const QString& fileName) {
 }
 
 void TGraphic::SaveToFile(const QString& fileName) {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EInOutError(EACCES, QStringLiteral("Datei %1 kann nicht erstellt werden.").arg(fileName));
-    SaveToStream(file);
-    if (!file.commit()) throw EInOutError(EIO, QStringLiteral("Fehler beim Schreiben der Datei %1.").arg(fileName));
+    // Written as every file of ours: a stopped program leaves no temporary.
+    // Pictures are written in bulk and made again at will: no disk flush
+    // for each.
+    AtomicFile file(fileName);
+    file.SetDurable(false);
+    if (!file.Open()) throw EInOutError(EACCES, QStringLiteral("Datei %1 kann nicht erstellt werden.").arg(fileName));
+    SaveToStream(file.Device());
+    if (!file.Commit()) throw EInOutError(EIO, QStringLiteral("Fehler beim Schreiben der Datei %1.").arg(fileName));
 }
 
 void TGraphic::Assign(const TGraphic& source) {

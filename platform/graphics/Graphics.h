@@ -65,6 +65,8 @@ public:
     int PenWidth = 1;
     QFont Font;
     TColor FontColor = clBlack;
+    // Draws every colour and picture as its grey (a printer set to grey).
+    bool Greyscale = false;
 
     QSize Size() const;
 
@@ -99,6 +101,7 @@ public:
     QImage Snapshot(const QRect& rect);
 
 private:
+    QColor Shade(TColor color) const;
     void ApplyPen(QPainter& p) const;
     TBitmap* FOwner = nullptr;
     QImage* FImage = nullptr;

@@ -2,6 +2,7 @@
 
 #include "platform/print/Printer.h"
 #include "platform/system/AtomicFile.h"
+#include "platform/system/QuitSignals.h"
 
 #include <QDir>
 #include <QPrintEngine>
@@ -63,10 +64,14 @@ public:
           FFile(QDir::tempPath() + QStringLiteral("/lumivex-print-XXXXXX")) {
         if (!FFile.open())
             throw EPrinter(QStringLiteral("Der Druckauftrag kann nicht angelegt werden. %1").arg(FFile.errorString()));
+        FQuitTemporary = std::make_unique<TQuitTemporary>(QFile::encodeName(FFile.fileName()));
     }
     QIODevice& Device() override { return FFile; }
     QString SpoolFileName() const override { return FFile.fileName(); }
     void Commit(const QString& title) override {
+        // A quit signal took the file away: the job is abandoned.
+        if (!FQuitTemporary->Release())
+            throw EPrinter(QStringLiteral("Der Druckauftrag wurde abgebrochen, das Programm wird beendet."));
         if (!FFile.flush())
             throw EPrinter(
                 QStringLiteral("Der Druckauftrag kann nicht geschrieben werden. %1").arg(FFile.errorString()));
@@ -83,11 +88,13 @@ private:
     QString FQueue;
     TCupsOptions FOptions;
     QTemporaryFile FFile;
+    // Released before the file goes with FFile.
+    std::unique_ptr<TQuitTemporary> FQuitTemporary;
 };
 
 }  // namespace
 
-TCupsOptions CupsJobOptions(const QPageLayout& page, int duplex, const QStringList& jobOptions) {
+TCupsOptions CupsJobOptions(const QPageLayout& page, int duplex, const QStringList& jobOptions, bool greyscale) {
     TCupsOptions options;
     options.append({QByteArrayLiteral("media"), page.pageSize().key().toLocal8Bit()});
     const bool portrait = page.orientation() == QPageLayout::Portrait;
@@ -101,14 +108,19 @@ TCupsOptions CupsJobOptions(const QPageLayout& page, int duplex, const QStringLi
     default: break;
     }
     options.append({QByteArrayLiteral("sides"), sides});
-    for (qsizetype i = 0; i + 1 < jobOptions.size(); i += 2)
+    if (greyscale) options.append({QByteArrayLiteral("print-color-mode"), QByteArrayLiteral("monochrome")});
+    for (qsizetype i = 0; i + 1 < jobOptions.size(); i += 2) {
+        // Copies are pages here: a range would leave copies out.
+        if (jobOptions[i] == QLatin1String("page-ranges") || jobOptions[i] == QLatin1String("page-set")) continue;
         options.append({jobOptions[i].toLocal8Bit(), jobOptions[i + 1].toLocal8Bit()});
+    }
     return options;
 }
 
 TCupsOptions CupsJobOptions(const QPrinter& printer) {
     return CupsJobOptions(printer.pageLayout(), printer.duplex(),
-                          printer.printEngine()->property(CupsOptionsProperty).toStringList());
+                          printer.printEngine()->property(CupsOptionsProperty).toStringList(),
+                          printer.colorMode() == QPrinter::GrayScale);
 }
 
 TPrintSpool::~TPrintSpool() = default;

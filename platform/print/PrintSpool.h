@@ -23,12 +23,14 @@ class QPrinter;
 using TCupsOptions = QList<QPair<QByteArray, QByteArray>>;
 
 // The job options Qt's own CUPS engine would send for the printer's
-// settings: the medium, the sides, and the job options of the print
-// dialog's properties. Copies are not among them: each copy is a page.
+// settings: the medium, the sides, the colour mode, and the job options of
+// the print dialog's properties. Copies are not among them: each copy is a
+// page. Nor are page ranges and page sets: a job of copies of one page has
+// nothing to choose from.
 TCupsOptions CupsJobOptions(const QPrinter& printer);
-// The same from the settings: the page, the duplex mode (QPrinter's), and
-// the dialog's job options as name, value, name, value...
-TCupsOptions CupsJobOptions(const QPageLayout& page, int duplex, const QStringList& jobOptions);
+// The same from the settings: the page, the duplex mode (QPrinter's), the
+// dialog's job options as name, value, name, value..., and grey printing.
+TCupsOptions CupsJobOptions(const QPageLayout& page, int duplex, const QStringList& jobOptions, bool greyscale = false);
 
 class TPrintSpool {
 public:

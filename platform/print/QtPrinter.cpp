@@ -6,6 +6,7 @@
 #include "platform/system/Application.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPdfWriter>
@@ -18,6 +19,19 @@
 namespace {
 
 int RoundToInt(long double value) { return static_cast<int>(std::lrint(value)); }
+
+// A print is copies of one page: no pages to choose (from/to, a list, odd or
+// even) and nothing to collate. Qt's dialog shows its page group again each
+// time it is shown, whatever its options say, so it is hidden on showing.
+class TOnePageDialogFilter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            for (const char* name : {"gbPrintRange", "collate"})
+                if (auto* widget = watched->findChild<QWidget*>(QLatin1String(name))) widget->hide();
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -130,6 +144,8 @@ void TQtPrinter::BeginDoc() {
     FWriter = std::move(writer);
     FPainter = std::move(painter);
     FCanvas = std::make_unique<TCanvas>(FPainter.get(), QSize(PageWidth(), PageHeight()));
+    // Qt's PDF writer knows no colour mode: the page is drawn in grey.
+    FCanvas->Greyscale = FPrinter.colorMode() == QPrinter::GrayScale;
 }
 
 void TQtPrinter::NewPage() {
@@ -177,10 +193,14 @@ bool TQtPrinter::ExecutePrintDialog(QWidget* owner, int& copies) {
         dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
         dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
         dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+        dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, false);
+        TOnePageDialogFilter onePage;
+        dialog.installEventFilter(&onePage);
         confirmed = dialog.exec() == QDialog::Accepted;
     }
     if (confirmed) {
         copies = FPrinter.copyCount();
+        FPrinter.setPrintRange(QPrinter::AllPages);
         // Each copy is a page of the job; left at N, the queue would print
         // every page N times.
         FPrinter.setCopyCount(1);

@@ -3,11 +3,16 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -38,6 +43,35 @@ bool ResolveTarget(const QString& fileName, QString& target, int& error) {
     return false;
 }
 
+// Removes .<name>.<pid>.XXXXXX files beside the target whose writer is gone.
+// Plain readdir: a folder of a web album's thousands of files is read at
+// every write into it.
+void RemoveStaleTemporaries(const QFileInfo& target) {
+    const QByteArray folder = Native(target.absolutePath());
+    const QByteArray prefixBytes = '.' + Native(target.fileName()) + '.';
+    const std::string_view prefix(prefixBytes.constData(), std::size_t(prefixBytes.size()));
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir) return;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (!name.starts_with(prefix)) continue;
+        const std::string_view rest = name.substr(prefix.size());
+        const std::size_t dot = rest.find('.');
+        if (dot == std::string_view::npos || dot == 0 || dot > 9 || rest.size() - dot - 1 != 6) continue;
+        const std::string_view digits = rest.substr(0, dot), suffix = rest.substr(dot + 1);
+        const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+        const auto isAlnum = [&](char c) { return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+        if (!std::all_of(digits.begin(), digits.end(), isDigit) || !std::all_of(suffix.begin(), suffix.end(), isAlnum))
+            continue;
+        const long pid = std::stol(std::string(digits));
+        // EPERM: it runs, as another user.
+        if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        ::unlinkat(dirFd, entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
 mode_t CurrentUmask() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -52,12 +86,14 @@ AtomicFile::~AtomicFile() { Discard(); }
 
 bool AtomicFile::Fail(int error) {
     FError = error ? error : EIO;
+    FErrorText.clear();
     return false;
 }
 
 bool AtomicFile::Open() {
     Discard();
     FError = 0;
+    FErrorText.clear();
     if (FFileName.isEmpty()) return Fail(ENOENT);
     int error = 0;
     if (!ResolveTarget(FFileName, FTarget, error)) return Fail(error);
@@ -73,11 +109,13 @@ bool AtomicFile::Open() {
     }
 
     const QFileInfo info(FTarget);
-    QByteArray pattern =
-        Native(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    RemoveStaleTemporaries(info);
+    QByteArray pattern = Native(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".") +
+                                QString::number(::getpid()) + QStringLiteral(".XXXXXX"));
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) return Fail(errno);
     FTempPath = QFile::decodeName(pattern);
+    FQuitTemporary = std::make_unique<TQuitTemporary>(pattern);
 
     const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
     if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
@@ -88,6 +126,7 @@ bool AtomicFile::Open() {
     if (::fchmod(fd, mode) != 0) {
         const int e = errno;
         ::close(fd);
+        FQuitTemporary.reset();
         ::unlink(pattern.constData());
         FTempPath.clear();
         return Fail(e);
@@ -96,6 +135,7 @@ bool AtomicFile::Open() {
     FFile = std::make_unique<QFile>();
     if (!FFile->open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
+        FQuitTemporary.reset();
         ::unlink(pattern.constData());
         FFile.reset();
         FTempPath.clear();
@@ -112,10 +152,14 @@ bool AtomicFile::Commit() {
     if (!IsOpen()) return Fail(EBADF);
     if (FFile->error() != QFileDevice::NoError || !FFile->flush()) {
         const int e = FFile->error() == QFileDevice::ResourceError ? ENOSPC : EIO;
+        // The system's own reason ("File too large"), not a plain I/O error.
+        const QString reason = FFile->errorString();
         Discard();
-        return Fail(e);
+        Fail(e);
+        FErrorText = reason;
+        return false;
     }
-    if (::fsync(FFile->handle()) != 0) {
+    if (FDurable && ::fsync(FFile->handle()) != 0) {
         const int e = errno;
         Discard();
         return Fail(e);
@@ -123,8 +167,14 @@ bool AtomicFile::Commit() {
     FFile->close();
     FFile.reset();
     const QByteArray temp = Native(FTempPath);
+    // A quit signal took the file away: the write is abandoned.
+    const bool ours = FQuitTemporary->Release();
+    FQuitTemporary.reset();
     int renamed;
-    if (GFailRename) {
+    if (!ours) {
+        errno = ECANCELED;
+        renamed = -1;
+    } else if (GFailRename) {
         errno = EPERM;
         renamed = -1;
     } else {
@@ -137,6 +187,7 @@ bool AtomicFile::Commit() {
         return Fail(e);
     }
     FTempPath.clear();
+    if (!FDurable) return true;
     // Makes the rename itself durable; a failure here loses nothing.
     const int dir = ::open(Native(QFileInfo(FTarget).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
@@ -151,20 +202,30 @@ void AtomicFile::Discard() {
         FFile->close();
         FFile.reset();
     }
+    FQuitTemporary.reset();
     if (!FTempPath.isEmpty()) {
         ::unlink(Native(FTempPath).constData());
         FTempPath.clear();
     }
 }
 
-QString AtomicFile::ErrorString() const { return FError ? QString::fromLocal8Bit(std::strerror(FError)) : QString(); }
+QString AtomicFile::ErrorString() const {
+    if (!FErrorText.isEmpty()) return FErrorText;
+    return FError ? QString::fromLocal8Bit(std::strerror(FError)) : QString();
+}
 
 bool AtomicFile::WriteFile(const QString& fileName, QByteArrayView data, QString* error) {
     AtomicFile file(fileName);
     bool ok = file.Open();
     if (ok) {
-        // A short write leaves the device in error, which Commit reports.
-        file.Device().write(data.data(), data.size());
+        // A short write (file-size limit, full disk) leaves no error on the
+        // device; writing the rest does, and Commit reports it.
+        qint64 done = 0;
+        while (done < data.size()) {
+            const qint64 n = file.Device().write(data.data() + done, data.size() - done);
+            if (n <= 0) break;
+            done += n;
+        }
         ok = file.Commit();
     }
     if (!ok && error) *error = file.ErrorString();

@@ -4,11 +4,18 @@
 // the target only when everything was written. A symlinked target has the
 // file it points to replaced (the link stays a link), and an existing file
 // keeps its permission bits.
+// The temporary file is named .<name>.<process id>.XXXXXX; opening removes
+// those of the same target whose process no longer runs (a killed writer's).
+// A write open when a quit signal arrives is abandoned: its temporary file
+// is gone at once and Commit fails (QuitSignals.h). Writes begun after it,
+// such as the settings an ordinary quit saves, go on as usual.
 #include <QByteArrayView>
 #include <QFile>
 #include <QString>
 
 #include <memory>
+
+#include "platform/system/QuitSignals.h"
 
 class AtomicFile {
 public:
@@ -27,6 +34,11 @@ public:
     // as it was and throws the new text away.
     bool Commit();
     void Discard();
+    // Whether Commit syncs the file before the rename and the folder after
+    // it, so that a power cut leaves the old file or the new one whole (the
+    // default). Files made in bulk and made again at will (a web album's
+    // pictures) skip both: each costs a disk flush.
+    void SetDurable(bool durable) { FDurable = durable; }
 
     const QString& FileName() const { return FFileName; }
     // The file that is really replaced, after following symlinks.
@@ -47,5 +59,8 @@ private:
     QString FTarget;
     QString FTempPath;
     std::unique_ptr<QFile> FFile;
+    std::unique_ptr<TQuitTemporary> FQuitTemporary;
     int FError = 0;
+    QString FErrorText;
+    bool FDurable = true;
 };

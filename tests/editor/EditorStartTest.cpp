@@ -1,5 +1,6 @@
 #include "editor/EditorStart.h"
 
+#include "common/SignalSupport.h"
 #include "common/TestSupport.h"
 #include "core/Logo.h"
 #include "core/Setup.h"
@@ -22,6 +23,8 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <csignal>
 
 namespace {
 
@@ -192,6 +195,21 @@ protected:
 };
 
 }  // namespace
+
+TEST_F(EditorProcess, QuitSignalsEndItAsAnOrdinaryQuit) {
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        QProcess p;
+        p.setProcessEnvironment(Env);
+        p.start(Program, {});
+        ASSERT_TRUE(p.waitForStarted(30000));
+        ASSERT_TRUE(WaitUntilCatching(p.processId(), sig)) << "the signal is not handled";
+        ::kill(pid_t(p.processId()), sig);
+        ASSERT_TRUE(p.waitForFinished(30000)) << "Lumivex hangs";
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0);
+    }
+}
 
 TEST_F(EditorProcess, AMissingShowIsNamedAndEndsWithOne) {
     EXPECT_EQ(Run({"-s" + Dir.filePath("fehlt.lvx")}), 1);

@@ -7,6 +7,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
+
+#include "SignalSupport.h"
 #include "TestSupport.h"
 #include "core/Logo.h"
 #include "core/Setup.h"
@@ -193,4 +196,31 @@ TEST(PlayerProcess, DamagedDocumentEndsWithoutHanging) {
     ASSERT_TRUE(p.waitForFinished(30000)) << "the player hangs";
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("kaputt.lvx"));
+}
+
+TEST(PlayerProcess, QuitSignalEndsItAsAnOrdinaryQuit) {
+    const QString player = QCoreApplication::applicationDirPath() + "/LumivexPlayer";
+    if (!QFile::exists(player)) GTEST_SKIP() << "player not built";
+    QTemporaryDir dir;
+    TLumivex show;
+    TPicInfoObject pic;
+    pic.FileName = TestDataPath("png/hopper.png");
+    show.Add(pic);
+    show.Pause = 600000;  // the show is still on when the signal comes
+    show.StartFullScreen = false;
+    const QString doc = dir.filePath("lang.lvx");
+    ASSERT_TRUE(show.SaveToFile(doc));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("LUMIVEX_UNATTENDED", "1");
+    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+    p.setProcessEnvironment(env);
+    p.start(player, {doc});
+    ASSERT_TRUE(p.waitForStarted(30000));
+    ASSERT_TRUE(WaitUntilCatching(p.processId(), SIGTERM)) << "the signal is not handled";
+    ::kill(pid_t(p.processId()), SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(30000)) << "the player hangs";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
 }

@@ -64,6 +64,7 @@ public:
     std::function<bool(TFakePrinter& printer)> SetupAnswer;
     // Hooks into the job.
     bool FailBegin = false;
+    QString FailEnd;                         // EndDoc raises this text
     int FailOnPage = 0;                      // Canvas() raises while this page is drawn
     std::function<void(int page)> OnCanvas;  // each time a page's canvas is asked for
     std::function<void()> OnCaps;            // before each capability is read
@@ -112,6 +113,7 @@ public:
         Log.push_back("EndDoc");
         FinishPage();
         FPrinting = false;
+        if (!FailEnd.isEmpty()) throw EPrinter(FailEnd);
     }
     void Abort() override {
         Log.push_back("Abort");

@@ -118,6 +118,21 @@ TEST(PrintSpool, JobOptionsAsQtsOwnEngineSendsThem) {
     }
 }
 
+TEST(PrintSpool, JobOptionsCarryTheColourModeAndNoChoiceOfPages) {
+    // As Qt's dialog leaves them for pages 1 to 1, odd pages only: with
+    // copies as pages, a range would leave copies out.
+    const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+    EXPECT_EQ(CupsJobOptions(a4, QPrinter::DuplexNone, {"page-ranges", "1", "number-up", "2", "page-set", "odd"}),
+              (TCupsOptions{{"media", "A4"}, {"sides", "one-sided"}, {"number-up", "2"}}));
+
+    QPrinter printer(QPrinter::HighResolution);
+    const std::pair<QByteArray, QByteArray> monochrome{"print-color-mode", "monochrome"};
+    printer.setColorMode(QPrinter::GrayScale);
+    EXPECT_TRUE(CupsJobOptions(printer).contains(monochrome));
+    printer.setColorMode(QPrinter::Color);
+    EXPECT_FALSE(CupsJobOptions(printer).contains(monochrome));
+}
+
 TEST(PrinterSetup, AppliesThePrinterAndItsPageOnlyOnOK) {
     TQtPrinter printer(TQtPrinterOptions{300, QMarginsF(4.2, 5, 3, 6)});
     const int pdf = int(printer.Printers().size()) - 1;

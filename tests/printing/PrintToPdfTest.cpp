@@ -2,16 +2,21 @@
 #include "PrintTestSupport.h"
 #include "common/TestSupport.h"
 #include "platform/print/QtPrinter.h"
+#include "platform/system/QuitSignals.h"
 #include "printing/TamoPrintFormUnit.h"
 #include "printing/Units.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSpinBox>
+#include <QTimer>
 
 #include <cmath>
 #include <optional>
@@ -77,6 +82,7 @@ protected:
         printer->SetPrintDialogAnswer([this](QPrinter& p) {
             p.setOutputFileName(target);
             p.setCopyCount(copies);
+            p.setColorMode(colourMode);
             p.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);  // the dialog's own choice
             return true;
         });
@@ -115,6 +121,7 @@ protected:
 
     int dpi = 0;
     int copies = 1;
+    QPrinter::ColorMode colourMode = QPrinter::Color;
     QTemporaryDir dir;
     QString target;
     std::unique_ptr<TQtPrinter> printer;
@@ -210,6 +217,38 @@ TEST_P(PrintToPdf, TheSheetAndTheDialogsAftermath) {
     EXPECT_EQ(ResolutionX(), ScreenResolution());
 }
 
+TEST_P(PrintToPdf, GreyscaleReachesThePageAndColourComesBack) {
+    Create(400, 300);
+    for (const QPrinter::ColorMode mode : {QPrinter::GrayScale, QPrinter::Color, QPrinter::GrayScale}) {
+        SCOPED_TRACE(mode);
+        colourMode = mode;
+        form->PrintOnePageBtnClick();
+        ASSERT_TRUE(boxes.Boxes.empty());
+        const QImage sheet = Rasterise(target, dpi);
+        ASSERT_FALSE(sheet.isNull());
+        const QRgb middle = sheet.pixel(Expected().center());
+        if (mode == QPrinter::GrayScale) {
+            EXPECT_TRUE(ColourBox(sheet, Red).isEmpty());
+            EXPECT_TRUE(Near(middle, qRgb(qGray(Red), qGray(Red), qGray(Red)), 3)) << std::hex << middle;
+        } else {
+            EXPECT_TRUE(Near(middle, Red, 3)) << std::hex << middle;
+        }
+    }
+}
+
+TEST_P(PrintToPdf, AQuitRequestEndsTheJobWithoutAMessage) {
+    Create(400, 300);
+    WriteFileBytes(target, "alt");
+    copies = 3;
+    // Arrives while the first copy waits for its turn, as a signal would.
+    QTimer::singleShot(0, [] { QuitSignals::SetRequestedForTesting(true); });
+    form->PrintOnePageBtnClick();
+    QuitSignals::SetRequestedForTesting(false);
+    EXPECT_TRUE(boxes.Boxes.empty());
+    EXPECT_EQ(ReadFileBytes(target), QByteArray("alt"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("seite.pdf")});
+}
+
 TEST_P(PrintToPdf, AFailedJobLeavesTheOldFile) {
     Create(400, 300);
     WriteFileBytes(target, "alt");
@@ -235,6 +274,41 @@ TEST_P(PrintToPdf, AJobThatCannotBeginWritesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, PrintToPdf, ::testing::Values(150, 300));
+
+TEST(PdfPrinter, TheDialogOffersCopiesButNoChoiceOfPages) {
+    TQtPrinter printer;
+    printer.SetPrinterIndex(int(printer.Printers().size()) - 1);
+    QTemporaryDir dir;
+    bool inspected = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        const auto* tabs = dialog->findChild<QWidget*>(QStringLiteral("tabs"));
+        ASSERT_NE(tabs, nullptr);
+        // From/to, a list of pages, odd or even pages, collating.
+        for (const char* name :
+             {"printRange", "from", "to", "pagesRadioButton", "pagesLineEdit", "pageSetCombo", "collate"}) {
+            const auto* widget = dialog->findChild<QWidget*>(QLatin1String(name));
+            ASSERT_NE(widget, nullptr) << name;
+            EXPECT_FALSE(widget->isVisibleTo(tabs)) << name;
+        }
+        auto* copies = dialog->findChild<QSpinBox*>(QStringLiteral("copies"));
+        ASSERT_NE(copies, nullptr);
+        EXPECT_TRUE(copies->isVisibleTo(tabs));
+        copies->setValue(3);
+        dialog->findChild<QLineEdit*>(QStringLiteral("filename"))->setText(dir.filePath(QStringLiteral("x.pdf")));
+        inspected = true;
+        dialog->accept();
+    });
+    QTimer::singleShot(10000, [] {
+        if (QWidget* w = QApplication::activeModalWidget()) w->close();
+    });
+    int copies = 1;
+    EXPECT_TRUE(printer.ExecutePrintDialog(nullptr, copies));
+    EXPECT_TRUE(inspected);
+    EXPECT_EQ(copies, 3);
+    EXPECT_EQ(printer.QtPrinter().printRange(), QPrinter::AllPages);
+}
 
 TEST(PdfPrinter, A4AtTheDefaultResolutionAndTheProposedFile) {
     TQtPrinter printer;

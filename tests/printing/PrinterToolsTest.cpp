@@ -5,8 +5,12 @@
 #include "printing/Units.h"
 
 #include <gtest/gtest.h>
+#include <QSize>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -104,37 +108,73 @@ TEST_F(PrinterToolTest, SetupReadsThePrinterAnewOnlyWhenConfirmed) {
     EXPECT_EQ(ResolutionX(), 150);
 }
 
-TEST(PlanBands, BandsKeepTheBudgetAndTileTheDestination) {
+namespace {
+
+// The plan's promises: the bands tile the destination in order, each from
+// the source rows its destination rows show, each within the budget and one
+// row (one row at least), and not many more bands than the budget asks for.
+void ExpectSoundPlan(int sw, int sh, int dw, int dh) {
+    SCOPED_TRACE(testing::Message() << sw << "x" << sh << " -> " << dw << "x" << dh);
+    const std::vector<TBand> bands = PlanBands(sw, sh, dw, dh);
+    ASSERT_FALSE(bands.empty());
+    const long double scaleY = static_cast<long double>(dh) / sh;
+    const auto edge = [&](int row) { return int(std::nearbyint(row * scaleY)); };
+    const int budgetRows = std::max(1, MaxBandBytes / (dw * 3));
+    int top = 0, nextRow = 0;
+    for (const TBand& b : bands) {
+        ASSERT_EQ(b.DestTop, top);
+        ASSERT_GE(b.SourceRows, 1);
+        // The next rows, or the same row once more when one row is split.
+        ASSERT_TRUE(b.SourceRow == nextRow || (b.SourceRows == 1 && b.SourceRow == nextRow - 1))
+            << b.SourceRow << " after " << nextRow;
+        EXPECT_LE(b.DestHeight, budgetRows + 1) << "band at " << b.DestTop;
+        // Its destination rows are those its source rows are drawn over.
+        EXPECT_GE(b.DestTop, edge(b.SourceRow));
+        EXPECT_LE(b.DestTop + b.DestHeight, edge(b.SourceRow + b.SourceRows));
+        top += b.DestHeight;
+        nextRow = b.SourceRow + b.SourceRows;
+    }
+    EXPECT_EQ(nextRow, sh);
+    EXPECT_EQ(top, dh);
+    EXPECT_LE(int(bands.size()), 2 * ((dh + budgetRows - 1) / budgetRows) + 2);
+}
+
+}  // namespace
+
+TEST(PlanBands, EveryBandKeepsNearTheBudgetFromTheTiniestToTheWidestPicture) {
+    // A4 at 600 dpi within 2.5 cm margins, a page of 1200 dpi, a small preview.
+    const QSize pages[] = {{4370, 6425}, {9921, 14031}, {300, 420}};
+    const QSize sources[] = {{1, 1},     {1, 7},       {7, 1},       {32, 32},    {100, 16000},
+                             {640, 480}, {2000, 1000}, {6000, 4000}, {16000, 100}};
+    for (const QSize& page : pages)
+        for (const QSize& source : sources)
+            ExpectSoundPlan(source.width(), source.height(), page.width(), page.height());
+    // One destination row alone beyond the budget.
+    ExpectSoundPlan(32, 32, 200000, 100);
+    ExpectSoundPlan(16000, 100, 200000, 50);
+}
+
+TEST(PlanBands, BudgetRowsAndSourceRowsOfABand) {
     const struct {
         int sw, sh, dw, dh;
-        int firstSourceRows, firstDestHeight;
+        TBand first;
         std::size_t count;
     } cases[] = {
-        {1000, 1000, 1000, 1000, 170, 170, 6},  // 512000 div 3000 = 170 rows
-        {2000, 1000, 4000, 2000, 21, 42, 48},   // 42 destination rows = 21 source rows; 47 × 21 + 13
-        {32, 32, 4960, 7016, 1, 219, 32},       // an icon across a page still advances a row a band
-        {32, 32, 200000, 100, 1, 3, 32},        // one destination row alone beyond the budget
-        {4000, 3000, 800, 600, 1065, 213, 3},   // reduced: many source rows a band
+        {1000, 1000, 1000, 1000, {0, 170, 0, 170}, 6},  // 512000 div 3000 = 170 rows
+        {2000, 1000, 4000, 2000, {0, 21, 0, 42}, 48},   // 42 destination rows = 21 source rows; 47 × 21 + 13
+        {4000, 3000, 800, 600, {0, 1065, 0, 213}, 3},   // reduced: many source rows a band
+        // One pixel on a page: 512000 div 13110 = 39 rows a band, not one
+        // band of the whole page.
+        {1, 1, 4370, 6425, {0, 1, 0, 39}, 165},
+        {32, 32, 200000, 100, {0, 1, 0, 1}, 100},  // one row a band
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh);
         const std::vector<TBand> bands = PlanBands(c.sw, c.sh, c.dw, c.dh);
         ASSERT_EQ(bands.size(), c.count);
-        EXPECT_EQ(bands[0].SourceRows, c.firstSourceRows);
-        EXPECT_EQ(bands[0].DestHeight, c.firstDestHeight);
-        int row = 0, top = 0;
-        for (const TBand& b : bands) {
-            EXPECT_EQ(b.SourceRow, row);
-            EXPECT_EQ(b.DestTop, top);
-            EXPECT_GE(b.SourceRows, 1);
-            row += b.SourceRows;
-            top += b.DestHeight;
-        }
-        EXPECT_EQ(row, c.sh);
-        EXPECT_EQ(top, c.dh);
+        EXPECT_EQ(bands[0], c.first);
     }
-    const std::vector<TBand> twice = PlanBands(2000, 1000, 4000, 2000);
-    EXPECT_EQ(twice.back(), (TBand{987, 13, 1974, 26}));
+    EXPECT_EQ(PlanBands(2000, 1000, 4000, 2000).back(), (TBand{987, 13, 1974, 26}));
 }
 
 TEST(PlanBands, NothingForEmptySizes) {
@@ -167,6 +207,24 @@ TEST(DrawPictureBanded, StripesStretchedLeaveNoRowUncovered) {
     EXPECT_EQ(stripe, (211 - 1) / 7);
     EXPECT_EQ(page.pixel(10, 11), qRgb(255, 255, 255));
     EXPECT_EQ(page.pixel(10, 12 + 720), qRgb(255, 255, 255));
+}
+
+TEST(DrawPictureBanded, ATinyPictureDrawnLargeFillsExactlyItsRectangle) {
+    // Three rows drawn 400 rows high each: more than a band of 900 pixels
+    // across may hold, so every row is drawn in several bands.
+    TPicture picture;
+    picture.SetGraphic(std::make_unique<TBitmap>(Stripes(3, 3, 1)));
+    QImage page = WhitePage(920, 1230);
+    {
+        TCanvas canvas(&page);
+        DrawPictureBanded(picture, 10, 12, 900, 1200, canvas);
+    }
+    const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
+    for (int y = 0; y < page.height(); ++y)
+        for (const int x : {9, 10, 500, 909, 910}) {
+            const bool inside = y >= 12 && y < 12 + 1200 && x >= 10 && x < 10 + 900;
+            ASSERT_EQ(page.pixel(x, y), inside ? colours[(y - 12) / 400] : qRgb(255, 255, 255)) << x << "," << y;
+        }
 }
 
 TEST(DrawPictureBanded, NothingIsDrawnForEmptySizesOrPictures) {

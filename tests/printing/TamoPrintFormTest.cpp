@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 #include <cmath>
 
 namespace {
@@ -324,11 +326,16 @@ TEST_F(PrintFormTest, CopiesArePagesOfOneJob) {
         return true;
     };
     std::vector<QString> labels;
-    bool enabledWhilePrinting = true, closedWhilePrinting = false;
+    bool enabledWhilePrinting = true, closedWhilePrinting = false, progressClosed = false;
     printer.OnCanvas = [&](int) {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* progress = qobject_cast<TPrintingForm*>(w); progress && progress->isVisible())
+            if (auto* progress = qobject_cast<TPrintingForm*>(w); progress && progress->isVisible()) {
                 labels.push_back(progress->PageLabel->text());
+                // As Alt+F4 or a window manager's button would ask it.
+                EXPECT_FALSE(progress->windowFlags() & Qt::WindowCloseButtonHint);
+                progress->close();
+                progressClosed = progressClosed || !progress->isVisible();
+            }
         enabledWhilePrinting = enabledWhilePrinting && form->isEnabled();
         form->Close();
         closedWhilePrinting = closedWhilePrinting || !form->isVisible();
@@ -342,6 +349,7 @@ TEST_F(PrintFormTest, CopiesArePagesOfOneJob) {
                                             QStringLiteral("Seite 3 von 3")}));
     EXPECT_FALSE(enabledWhilePrinting);
     EXPECT_FALSE(closedWhilePrinting);
+    EXPECT_FALSE(progressClosed);
     EXPECT_TRUE(form->isEnabled());
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(ResolutionX(), ScreenResolution());
@@ -404,6 +412,70 @@ TEST_F(PrintFormTest, NoJobForNoCopiesACancelledDialogOrAJobThatCannotBegin) {
     EXPECT_EQ(printer.Log, (std::vector<std::string>{"PrintDialog", "BeginDoc TamoPrint-Dokument"}));
     EXPECT_EQ(Texts(), std::vector<QString>{QStringLiteral("Fehler beim Drucken!")});
     EXPECT_EQ(ResolutionX(), ScreenResolution());
+}
+
+namespace {
+
+// The warnings of one category while it lives.
+class WarningsOf {
+public:
+    explicit WarningsOf(const char* category) {
+        Category() = category;
+        Lines().clear();
+        FPrevious = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (type == QtWarningMsg && context.category && Category() == context.category) Lines() << text;
+        });
+    }
+    ~WarningsOf() { qInstallMessageHandler(FPrevious); }
+    WarningsOf(const WarningsOf&) = delete;
+    WarningsOf& operator=(const WarningsOf&) = delete;
+    static QStringList& Lines() {
+        static QStringList lines;
+        return lines;
+    }
+
+private:
+    static QByteArray& Category() {
+        static QByteArray category;
+        return category;
+    }
+    QtMessageHandler FPrevious;
+};
+
+}  // namespace
+
+TEST_F(PrintFormTest, TheCauseOfAFailureGoesToTheLog) {
+    Create();
+    SetPicture(30, 20);
+    printer.PrintAnswer = [](int& copies) {
+        copies = 2;
+        return true;
+    };
+    // As the printer layer words a queue that refuses the job.
+    const QString refused =
+        QStringLiteral("Der Druckauftrag kann nicht an Büro übergeben werden. Forbidden: not authorized");
+    const struct {
+        const char* name;
+        std::function<void()> fail;
+        QString cause;
+    } cases[] = {
+        {"handing over", [&] { printer.FailEnd = refused; }, refused},
+        {"beginning", [&] { printer.FailBegin = true; }, QStringLiteral("kann nicht beginnen")},
+        {"drawing", [&] { printer.FailOnPage = 2; }, QStringLiteral("page fails")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        printer.FailEnd.clear();
+        printer.FailBegin = false;
+        printer.FailOnPage = 0;
+        boxes.Boxes.clear();
+        c.fail();
+        const WarningsOf warnings("lumivex.print");
+        form->PrintOnePageBtnClick();
+        EXPECT_EQ(Texts(), std::vector<QString>{QStringLiteral("Fehler beim Drucken!")});
+        ASSERT_EQ(warnings.Lines().size(), 1) << warnings.Lines().join('\n').toStdString();
+        EXPECT_TRUE(warnings.Lines()[0].contains(c.cause)) << warnings.Lines()[0].toStdString();
+    }
 }
 
 // ---------------------------------------------------------------- the component
