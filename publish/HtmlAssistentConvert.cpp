@@ -2,11 +2,11 @@
 // the links the pages use.
 #include "publish/HtmlAssistentRun.h"
 
+#include "platform/system/AtomicFile.h"
 #include "platform/system/Logging.h"
 
 #include <QBuffer>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QThread>
 
 #include <algorithm>
@@ -152,12 +152,12 @@ void DrawInto(TGraphic& graphic, TBitmap& target, int w, int h) {
 
 // As a picture class saves itself: replaced only when complete.
 void WriteJPEGFile(const QString& fileName, const QByteArray& bytes) {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EInOutError(EACCES, QStringLiteral("Datei %1 kann nicht erstellt werden.").arg(fileName));
-    if (file.write(bytes) != bytes.size())
+    AtomicFile file(fileName);
+    file.SetDurable(false);
+    if (!file.Open()) throw EInOutError(EACCES, QStringLiteral("Datei %1 kann nicht erstellt werden.").arg(fileName));
+    if (file.Device().write(bytes) != bytes.size())
         throw EInOutError(EIO, QStringLiteral("Fehler beim Schreiben des JPEG-Bildes."));
-    if (!file.commit()) throw EInOutError(EIO, QStringLiteral("Fehler beim Schreiben der Datei %1.").arg(fileName));
+    if (!file.Commit()) throw EInOutError(EIO, QStringLiteral("Fehler beim Schreiben der Datei %1.").arg(fileName));
 }
 
 // Both conversions of a picture; no full-size picture without its thumbnail.

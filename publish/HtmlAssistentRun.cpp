@@ -10,6 +10,7 @@
 #include "core/About.h"
 #include "core/Tools.h"
 #include "platform/system/Application.h"
+#include "platform/system/QuitSignals.h"
 #include "platform/system/StoredPath.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ProgressBar.h"
@@ -266,6 +267,8 @@ bool TWebAlbumGenerator::GenerateWebPages() {
                 ++i;
                 continue;
             }
+            // The program is asked to end: no further picture, no index.
+            if (QuitSignals::Requested()) return false;
             const TPicInfoObject& picture = line.Picture;
             FView.SetFileName(picture.FileName);
             const TConvertedPicture converted = NextConverted();

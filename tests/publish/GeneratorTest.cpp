@@ -11,6 +11,7 @@
 
 #include "TestSupport.h"
 #include "WebAlbumSupport.h"
+#include "platform/system/QuitSignals.h"
 #include "platform/ui/ProgressBar.h"
 
 namespace {
@@ -213,6 +214,31 @@ TEST_F(Generation, ConvertingOnWorkersWritesWhatTheRunsThreadAloneWrites) {
     }
     EXPECT_EQ(written[4].size(), 1u + 11 + 11 + 11);  // the index, thumbnails, pictures, pages
     for (const auto& [name, bytes] : written[1]) EXPECT_EQ(written[4][name], bytes) << name.toStdString();
+}
+
+TEST_F(Generation, AQuitSignalStopsTheRunAtTheNextPicture) {
+    for (const int workers : {1, 4}) {
+        preset.MainDir = dir.filePath(QStringLiteral("album%1").arg(workers));
+        lines.clear();
+        for (int i = 0; i < 6; ++i) Add(Jpeg(QStringLiteral("q%1.jpg").arg(i), 40, 30));
+        view.FileNames.clear();
+        view.ExitDialogs.clear();
+        // The signal arrives while the first picture is under way.
+        const auto named = [this] { return view.FileNames.size() - view.FileNames.count(QString()); };
+        view.OnPump = [&named] {
+            if (named() > 0) QuitSignals::SetRequestedForTesting(true);
+        };
+        auto run = Generator();
+        run->Workers = workers;
+        const bool closed = run->Run();
+        QuitSignals::SetRequestedForTesting(false);
+        view.OnPump = nullptr;
+        EXPECT_FALSE(closed) << workers;
+        EXPECT_EQ(named(), 1) << workers;
+        EXPECT_TRUE(view.ExitDialogs.isEmpty()) << workers;
+        EXPECT_FALSE(QFileInfo::exists(preset.MainDir + "/index.htm")) << workers;
+        EXPECT_FALSE(view.Busy);
+    }
 }
 
 TEST_F(Generation, ASecondRunTakesNewNamesAndReplacesTheIndex) {

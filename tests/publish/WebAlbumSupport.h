@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -35,7 +36,10 @@ public:
     void SetProgressText(const QString& text) override { Texts << text; }
     TProgressBar* WholeProgressBar() override { return Whole; }
     TProgressBar* FileProgressBar() override { return File; }
-    void ProcessMessages() override { ++Pumps; }
+    void ProcessMessages() override {
+        ++Pumps;
+        if (OnPump) OnPump();
+    }
     bool ShowExitDialog(const QString& firstPageName) override {
         ExitDialogs << firstPageName;
         return Answer;
@@ -45,6 +49,7 @@ public:
     std::vector<bool> BusyChanges;
     QStringList FileNames, Texts, ExitDialogs;
     int Pumps = 0;
+    std::function<void()> OnPump;
     bool Answer = true;
     TProgressBar* Whole = nullptr;
     TProgressBar* File = nullptr;
