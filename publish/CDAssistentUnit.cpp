@@ -10,6 +10,7 @@
 #include "platform/system/AtomicFile.h"
 #include "platform/system/Codec1252.h"
 #include "platform/system/Logging.h"
+#include "platform/system/QuitSignals.h"
 #include "platform/system/StoredPath.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ProgressBar.h"
@@ -126,6 +127,11 @@ int CopyPictures(TCDPictureList& list, const QString& destDir, TProgressBar* pro
         ++processed;
         if (!copied) {
             ++failures;
+            // The program is asked to end: no question, no further copy.
+            if (QuitSignals::Requested()) {
+                failures += count - i - 1;
+                break;
+            }
             if (asking) {
                 const int answer = MessageDlg(QStringLiteral("Die Datei %1 konnte nicht nach %2 kopiert werden\r\r"
                                                              "Soll der Vorgang mit den anderen Dateien fortgesetzt "
@@ -368,7 +374,7 @@ void TLumivexCD::CopyPicturesAndMusic() {
         const TUpdating updating(*FShow);
         FFailures = CopyPictures(FList, Folder(PicturesFolder), FProgressBar, mode, FShow.get(), FFileProgressBar);
     }
-    if (current.PlayMusic) CopyMusic();
+    if (current.PlayMusic && !QuitSignals::Requested()) CopyMusic();
 }
 
 bool TLumivexCD::CopyMusic() {
@@ -462,6 +468,8 @@ void TLumivexCD::Finish() {
         "Datei Autorun.inf muss im Hauptverzeichnis, also ohne Unterverzeichnisse, auf der CD sein. \r\rFalls Sie "
         "andere Verzeichnisse benutzen möchten, müssen Sie diese in der Datei Autorun.inf anpassen. Näheres finden "
         "Sie dazu in der Hilfe.\r\rViel Spaß mit der Lumivex!");
+    // Asked to end: no half kit made to look whole, and nobody to tell.
+    if (QuitSignals::Requested()) return;
     if (!FShow) FShow = std::make_unique<TLumivex>();
     const bool player = CopyPlayerFiles();
     const bool autorun = player && WriteAutorunInf();
@@ -741,6 +749,7 @@ void TCDAssistentDlg::StartCopyPicturesBtnClick() {
         const int failures =
             CopyPictures(FPictures, folder, CopyPicturesProgressBar, pmChecked, nullptr, CopyPicturesFileProgressBar);
         CopyFilesAnimate->SetActive(false);
+        if (QuitSignals::Requested()) return;
         if (failures > 0)
             MessageDlg(QStringLiteral("Das Kopieren nach \"%1\" ist abgeschlossen.\r\rEs konnten %2 Dateien nicht "
                                       "kopiert werden")

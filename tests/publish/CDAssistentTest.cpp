@@ -16,6 +16,7 @@
 #include "core/Tools.h"
 #include "platform/system/Application.h"
 #include "platform/system/AtomicFile.h"
+#include "platform/system/QuitSignals.h"
 #include "platform/ui/ProgressBar.h"
 #include "publish/CDAssistentUnit.h"
 
@@ -463,6 +464,19 @@ TEST_F(LumivexCDBuild, AllPicturesAndAFailedMusicCopy) {
     EXPECT_TRUE(answers.Boxes[0].text.contains(QStringLiteral("1 von 3 Bilder nicht kopiert")));
     EXPECT_TRUE(answers.Boxes[0].text.endsWith(
         QStringLiteral("\r\rDie Hintergrundmusik (\"C:\\Musik\\lied.mid\") konnte nicht kopiert werden.")));
+}
+
+// A quit signal during the copy: no question, no kit files after it, no
+// closing message; what was copied before stays.
+TEST_F(LumivexCDBuild, AQuitSignalEndsTheKitWithoutQuestionsOrAutostartFiles) {
+    Answers answers({mrYes});
+    QuitSignals::SetRequestedForTesting(true);
+    CreateLumivexCD(list, Dest(), true, nullptr, nullptr);
+    QuitSignals::SetRequestedForTesting(false);
+    EXPECT_TRUE(answers.Boxes.empty()) << (answers.Boxes.empty() ? "" : answers.Boxes[0].text.toStdString());
+    for (const char* name : {"Pictures/Urlaub.lvx", "Autorun.inf", "autorun", ".autoopen", "Player/LumivexPlayer"})
+        EXPECT_FALSE(QFileInfo::exists(Dest(QString::fromLatin1(name)))) << name;
+    EXPECT_TRUE(QDir(Dest("Pictures")).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(LumivexCDBuild, AFailedPlayerCopyWritesNoDocumentAndNoAutostartFiles) {
