@@ -62,6 +62,16 @@ struct Kit {
     QString Source, Program;
 };
 
+// After the runs: the last kit checked whole and removed, the seams reset.
+void FinishKitRuns(benchmark::State& state, const QString& dest) {
+    if (QDir(dest + QStringLiteral("/Pictures")).entryList(QDir::Files).size() != Pictures + 1)
+        state.SkipWithError("the kit is incomplete");
+    QDir(dest).removeRecursively();
+    SetMessageSink({});
+    Application::SetProgramDirForTesting({});
+    state.SetBytesProcessed(state.iterations() * Pictures * PictureSize);
+}
+
 // 300 files of 2 MB, the player's files, and a list naming the pictures.
 Kit& Sources() {
     static std::unique_ptr<Kit> kit;
@@ -101,12 +111,7 @@ void BM_CDBuild(benchmark::State& state) {
         state.ResumeTiming();
         CreateLumivexCD(kit.List, dest, false, nullptr, nullptr);
     }
-    if (QDir(dest + QStringLiteral("/Pictures")).entryList(QDir::Files).size() != Pictures + 1)
-        state.SkipWithError("the kit is incomplete");
-    QDir(dest).removeRecursively();
-    SetMessageSink({});
-    Application::SetProgramDirForTesting({});
-    state.SetBytesProcessed(state.iterations() * Pictures * PictureSize);
+    FinishKitRuns(state, dest);
 }
 BENCHMARK(BM_CDBuild)
     ->UseRealTime()
@@ -187,12 +192,7 @@ void BM_CDBuildThroughWindow(benchmark::State& state) {
         bars += whole.Paints;
         files += file.Paints;
     }
-    if (QDir(dest + QStringLiteral("/Pictures")).entryList(QDir::Files).size() != Pictures + 1)
-        state.SkipWithError("the kit is incomplete");
-    QDir(dest).removeRecursively();
-    SetMessageSink({});
-    Application::SetProgramDirForTesting({});
-    state.SetBytesProcessed(state.iterations() * Pictures * PictureSize);
+    FinishKitRuns(state, dest);
     if (seconds > 0) {
         state.counters["animation_frames_per_s"] = animation / seconds;
         state.counters["bar_Hz"] = bars / seconds;

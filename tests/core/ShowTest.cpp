@@ -1,6 +1,7 @@
 #include "core/Show.h"
 
 #include "TestSupport.h"
+#include "XvfbSupport.h"
 #include "core/Blendings.h"
 #include "core/CommentsBox.h"
 #include "core/FileLbl.h"
@@ -743,36 +744,13 @@ TEST(ShowOnX11, TheProbeReadsTheRootWindowAndABareServerGivesTheFullScreenAtOnce
 }
 
 TEST(ShowOnX11Server, RunsTheX11TestsUnderXvfbWithoutAWindowManager) {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
-    QProcess server;
-    // The server picks a free display and writes its number.
-    server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    ASSERT_TRUE(server.waitForStarted(5000));
-    QByteArray display;
-    QElapsedTimer clock;
-    clock.start();
-    while (!display.contains('\n') && clock.elapsed() < 10000) {
-        server.waitForReadyRead(200);
-        display += server.readAllStandardOutput();
-    }
-    ASSERT_TRUE(display.contains('\n')) << "Xvfb did not start";
-
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(display.trimmed()));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ShowOnX11.*")});
-    const bool finished = child.waitForFinished(30000);
-    if (!finished) child.kill();
-    server.terminate();
-    server.waitForFinished(5000);
-    const QString out = QString::fromLocal8Bit(child.readAll());
-    ASSERT_TRUE(finished) << "the test under Xvfb hangs";
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
-    EXPECT_FALSE(out.contains(QStringLiteral("SKIPPED"))) << out.toStdString();
+    if (!TXvfb::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+    TXvfb server;
+    ASSERT_TRUE(server.Start()) << "Xvfb did not start";
+    const TChildTests run = RunTestsOnServer(server, QStringLiteral("ShowOnX11.*"), 30000);
+    ASSERT_TRUE(run.Finished) << "the test under Xvfb hangs";
+    EXPECT_EQ(run.ExitCode, 0) << run.Output.toStdString();
+    EXPECT_TRUE(run.Output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << run.Output.toStdString();
+    EXPECT_FALSE(run.Output.contains(QStringLiteral("SKIPPED"))) << run.Output.toStdString();
 }
 #endif

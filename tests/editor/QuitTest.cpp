@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "TestSupport.h"
+#include "XvfbSupport.h"
 #include "core/Setup.h"
 
 namespace {
@@ -22,24 +23,11 @@ namespace {
 class ProgramsOnX11 : public ::testing::Test {
 protected:
     void SetUp() override {
-        const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-        if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+        if (!TXvfb::Installed()) GTEST_SKIP() << "Xvfb is not installed";
         ASSERT_FALSE(QStandardPaths::findExecutable("xdotool").isEmpty()) << "xdotool is missing: tools/install-deps";
-        // The server picks a free display and writes its number.
-        Server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-        ASSERT_TRUE(Server.waitForStarted(5000));
-        QByteArray display;
-        QElapsedTimer clock;
-        clock.start();
-        while (!display.contains('\n') && clock.elapsed() < 10000) {
-            Server.waitForReadyRead(200);
-            display += Server.readAllStandardOutput();
-        }
-        ASSERT_TRUE(display.contains('\n')) << "Xvfb did not start";
-        Env = QProcessEnvironment::systemEnvironment();
+        ASSERT_TRUE(Server.Start("1280x1024x24")) << "Xvfb did not start";
+        Env = Server.Environment();
         Env.remove("LUMIVEX_UNATTENDED");
-        Env.insert("QT_QPA_PLATFORM", "xcb");
-        Env.insert("DISPLAY", ":" + QString::fromLatin1(display.trimmed()));
         Env.insert("XDG_CONFIG_HOME", Dir.filePath("config"));
         Env.insert("XDG_DATA_HOME", Dir.filePath("data"));
         Env.insert("XDG_RUNTIME_DIR", Dir.path());
@@ -55,8 +43,6 @@ protected:
             Program.kill();
             Program.waitForFinished(5000);
         }
-        Server.terminate();
-        Server.waitForFinished(5000);
     }
     void Start(const QString& name, const QStringList& arguments) {
         Program.setProcessEnvironment(Env);
@@ -106,7 +92,8 @@ protected:
     }
 
     QTemporaryDir Dir;
-    QProcess Server, Program;
+    TXvfb Server;
+    QProcess Program;
     QProcessEnvironment Env;
 };
 

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include "TestSupport.h"
+#include "XvfbSupport.h"
 #include "platform/ui/DragDrop.h"
 
 namespace {
@@ -165,36 +166,13 @@ TEST(DragOutOnX11, AnotherProgramGetsTheFilesAndAMoveCountsOnlyWhenItTookThem) {
 }
 
 TEST(DragOutOnX11Server, RunsTheDragTestsUnderXvfbWithoutAWindowManager) {
-    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-    if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+    if (!TXvfb::Installed()) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_FALSE(QStandardPaths::findExecutable("xdotool").isEmpty()) << "xdotool is missing: tools/install-deps";
-    QProcess server;
-    // The server picks a free display and writes its number.
-    server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    ASSERT_TRUE(server.waitForStarted(5000));
-    QByteArray display;
-    QElapsedTimer clock;
-    clock.start();
-    while (!display.contains('\n') && clock.elapsed() < 10000) {
-        server.waitForReadyRead(200);
-        display += server.readAllStandardOutput();
-    }
-    ASSERT_TRUE(display.contains('\n')) << "Xvfb did not start";
-
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("DISPLAY", ":" + QString::fromLatin1(display.trimmed()));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=DragOutOnX11.*"});
-    const bool finished = child.waitForFinished(60000);
-    if (!finished) child.kill();
-    server.terminate();
-    server.waitForFinished(5000);
-    const QString out = QString::fromLocal8Bit(child.readAll());
-    ASSERT_TRUE(finished) << "the test under Xvfb hangs";
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
-    EXPECT_FALSE(out.contains("SKIPPED")) << out.toStdString();
+    TXvfb server;
+    ASSERT_TRUE(server.Start()) << "Xvfb did not start";
+    const TChildTests run = RunTestsOnServer(server, "DragOutOnX11.*", 60000);
+    ASSERT_TRUE(run.Finished) << "the test under Xvfb hangs";
+    EXPECT_EQ(run.ExitCode, 0) << run.Output.toStdString();
+    EXPECT_TRUE(run.Output.contains("[  PASSED  ] 1 test")) << run.Output.toStdString();
+    EXPECT_FALSE(run.Output.contains("SKIPPED")) << run.Output.toStdString();
 }

@@ -80,6 +80,16 @@ protected:
     QString doc1, doc2;
 };
 
+// The player run as a program of its own: offscreen, unattended, with
+// settings of its own.
+QProcessEnvironment UnattendedPlayerEnvironment(const QTemporaryDir& dir) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("LUMIVEX_UNATTENDED", "1");
+    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+    return env;
+}
+
 }  // namespace
 
 TEST_F(PlayerFixture, NoArgumentAndCancelledDialogEndsWithoutWindow) {
@@ -187,11 +197,7 @@ TEST(PlayerProcess, DamagedDocumentEndsWithoutHanging) {
     const QString player = QCoreApplication::applicationDirPath() + "/LumivexPlayer";
     if (!QFile::exists(player)) GTEST_SKIP() << "player not built";
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("LUMIVEX_UNATTENDED", "1");
-    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(UnattendedPlayerEnvironment(dir));
     p.start(player, {bad});
     ASSERT_TRUE(p.waitForFinished(30000)) << "the player hangs";
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
@@ -211,11 +217,7 @@ TEST(PlayerProcess, QuitSignalEndsItAsAnOrdinaryQuit) {
     const QString doc = dir.filePath("lang.lvx");
     ASSERT_TRUE(show.SaveToFile(doc));
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("LUMIVEX_UNATTENDED", "1");
-    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(UnattendedPlayerEnvironment(dir));
     p.start(player, {doc});
     ASSERT_TRUE(p.waitForStarted(30000));
     ASSERT_TRUE(WaitUntilCatching(p.processId(), SIGTERM)) << "the signal is not handled";
