@@ -1,5 +1,7 @@
 #include "platform/system/AtomicFile.h"
 
+#include "platform/system/QuitSignals.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -84,9 +86,9 @@ AtomicFile::AtomicFile(const QString& fileName) : FFileName(fileName) {}
 
 AtomicFile::~AtomicFile() { Discard(); }
 
-bool AtomicFile::Fail(int error) {
+bool AtomicFile::Fail(int error, const QString& text) {
     FError = error ? error : EIO;
-    FErrorText.clear();
+    FErrorText = text;
     return false;
 }
 
@@ -126,19 +128,14 @@ bool AtomicFile::Open() {
     if (::fchmod(fd, mode) != 0) {
         const int e = errno;
         ::close(fd);
-        FQuitTemporary.reset();
-        ::unlink(pattern.constData());
-        FTempPath.clear();
+        Discard();
         return Fail(e);
     }
 
     FFile = std::make_unique<QFile>();
     if (!FFile->open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        FQuitTemporary.reset();
-        ::unlink(pattern.constData());
-        FFile.reset();
-        FTempPath.clear();
+        Discard();
         return Fail(EIO);
     }
     return true;
@@ -155,9 +152,7 @@ bool AtomicFile::Commit() {
         // The system's own reason ("File too large"), not a plain I/O error.
         const QString reason = FFile->errorString();
         Discard();
-        Fail(e);
-        FErrorText = reason;
-        return false;
+        return Fail(e, reason);
     }
     if (FDurable && ::fsync(FFile->handle()) != 0) {
         const int e = errno;
@@ -182,8 +177,7 @@ bool AtomicFile::Commit() {
     }
     if (renamed != 0) {
         const int e = errno;
-        ::unlink(temp.constData());
-        FTempPath.clear();
+        Discard();
         return Fail(e);
     }
     FTempPath.clear();

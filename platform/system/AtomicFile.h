@@ -15,7 +15,7 @@
 
 #include <memory>
 
-#include "platform/system/QuitSignals.h"
+class TQuitTemporary;
 
 class AtomicFile {
 public:
@@ -54,7 +54,8 @@ public:
     static void SetRenameFailureForTesting(bool fail);
 
 private:
-    bool Fail(int error);
+    // Notes the failure, with text in place of the error number's; false.
+    bool Fail(int error, const QString& text = {});
     QString FFileName;
     QString FTarget;
     QString FTempPath;

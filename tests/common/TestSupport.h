@@ -77,6 +77,12 @@ inline QString WriteFile(const QTemporaryDir& dir, const QString& name, const QB
     return WriteFileBytes(dir.filePath(name), data);
 }
 
+// Every entry of the folder, hidden ones included, by name: what a write
+// left behind beside its target.
+inline QStringList FolderEntries(const QString& dir) {
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
 // Lines joined by CR LF, none after the last: the line ends of the files
 // written for Windows readers.
 inline QByteArray CrLfLines(std::initializer_list<const char*> lines) {

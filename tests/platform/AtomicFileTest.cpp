@@ -19,11 +19,6 @@ mode_t Mode(const QString& path) {
     return st.st_mode & 07777;
 }
 
-// Only the named files are in the folder: no temporary file was left behind.
-QStringList Entries(const QString& dir) {
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 }  // namespace
 
 class AtomicFileTest : public ::testing::Test {
@@ -45,7 +40,7 @@ TEST_F(AtomicFileTest, ReplacesWholeAndKeepsPermissionBits) {
     ASSERT_TRUE(file.Commit());
     EXPECT_EQ(ReadFileBytes(target, "<missing>"), "new text");
     EXPECT_EQ(Mode(target), 0640u);
-    EXPECT_EQ(Entries(Dir.path()), QStringList{"doc.lvx"});
+    EXPECT_EQ(FolderEntries(Dir.path()), QStringList{"doc.lvx"});
 }
 
 TEST_F(AtomicFileTest, NewFileGetsTheUsualPermissions) {
@@ -67,7 +62,7 @@ TEST_F(AtomicFileTest, SymlinkKeepsBeingALinkAndItsTargetIsReplaced) {
     EXPECT_TRUE(QFileInfo(Path("link2.lvx")).isSymLink());
     EXPECT_EQ(ReadFileBytes(Path("real/doc.lvx"), "<missing>"), "new");
     EXPECT_EQ(Mode(Path("real/doc.lvx")), 0600u);
-    EXPECT_EQ(Entries(Path("real")), QStringList{"doc.lvx"});
+    EXPECT_EQ(FolderEntries(Path("real")), QStringList{"doc.lvx"});
 
     // A dangling link gets the file it points to.
     ASSERT_TRUE(QFile::link("real/later.lvx", Path("dangling.lvx")));
@@ -89,7 +84,7 @@ TEST_F(AtomicFileTest, FailuresLeaveTheOldFileAndNoTemporaryFile) {
     EXPECT_FALSE(failing.ErrorString().isEmpty());
     AtomicFile::SetRenameFailureForTesting(false);
     EXPECT_EQ(ReadFileBytes(target, "<missing>"), "old");
-    EXPECT_EQ(Entries(Dir.path()), QStringList{"doc.lvx"});
+    EXPECT_EQ(FolderEntries(Dir.path()), QStringList{"doc.lvx"});
 
     {  // given up half way (an exception, say): the destructor throws it away
         AtomicFile abandoned(target);
@@ -97,7 +92,7 @@ TEST_F(AtomicFileTest, FailuresLeaveTheOldFileAndNoTemporaryFile) {
         abandoned.Device().write("half");
     }
     EXPECT_EQ(ReadFileBytes(target, "<missing>"), "old");
-    EXPECT_EQ(Entries(Dir.path()), QStringList{"doc.lvx"});
+    EXPECT_EQ(FolderEntries(Dir.path()), QStringList{"doc.lvx"});
 }
 
 TEST_F(AtomicFileTest, RefusesWhatCannotBeAFile) {

@@ -5,7 +5,6 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -16,10 +15,6 @@
 #include "platform/system/AtomicFile.h"
 
 namespace {
-
-QStringList Entries(const QString& dir) {
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 class QuitChild {
 public:
@@ -67,7 +62,7 @@ protected:
     }
     // The target as it was, and nothing beside it.
     void ExpectTargetAlone() {
-        EXPECT_EQ(Entries(Dir.path()), QStringList{"doc.lvx"});
+        EXPECT_EQ(FolderEntries(Dir.path()), QStringList{"doc.lvx"});
         EXPECT_EQ(ReadFileBytes(Target, "<missing>"), "old");
     }
 };
@@ -83,7 +78,7 @@ TEST_F(QuitSignalsTest, EndTheLoopAsAQuitAndAbandonTheWrite) {
         EXPECT_EQ(child.Process().exitCode(), 0);
         EXPECT_TRUE(child.Output().contains("quit")) << child.Output().constData();
         // The write in progress is gone; the settings saved after the loop are there.
-        EXPECT_EQ(Entries(Dir.path()), (QStringList{"doc.lvx", "settings.ini"}));
+        EXPECT_EQ(FolderEntries(Dir.path()), (QStringList{"doc.lvx", "settings.ini"}));
         EXPECT_EQ(ReadFileBytes(Target, "<missing>"), "old");
         QFile::remove(Dir.filePath("settings.ini"));
     }
@@ -92,12 +87,12 @@ TEST_F(QuitSignalsTest, EndTheLoopAsAQuitAndAbandonTheWrite) {
 TEST_F(QuitSignalsTest, TemporaryGoesWhileTheWriterIsBusyOutsideTheLoop) {
     QuitChild child("stuck", Target);
     ASSERT_TRUE(child.WaitReady());
-    ASSERT_EQ(Entries(Dir.path()).size(), 2);
+    ASSERT_EQ(FolderEntries(Dir.path()).size(), 2);
     child.Signal(SIGTERM);
     // Gone before the writer gets anywhere: it still waits for its input.
     QElapsedTimer waited;
     waited.start();
-    while (Entries(Dir.path()).size() > 1 && waited.elapsed() < 20000) QThread::msleep(5);
+    while (FolderEntries(Dir.path()).size() > 1 && waited.elapsed() < 20000) QThread::msleep(5);
     EXPECT_EQ(child.Process().state(), QProcess::Running);
     ExpectTargetAlone();
     child.Process().closeWriteChannel();
@@ -120,7 +115,7 @@ TEST_F(QuitSignalsTest, KilledWritersTemporaryGoesWithTheNextWrite) {
     QuitChild child("stuck", Target);
     ASSERT_TRUE(child.WaitReady());
     const qint64 pid = child.Process().processId();
-    const QStringList during = Entries(Dir.path());
+    const QStringList during = FolderEntries(Dir.path());
     ASSERT_EQ(during.size(), 2);
     const QString temporary = during[0];
     EXPECT_TRUE(temporary.startsWith(QStringLiteral(".doc.lvx.%1.").arg(pid))) << qPrintable(temporary);
@@ -136,6 +131,6 @@ TEST_F(QuitSignalsTest, KilledWritersTemporaryGoesWithTheNextWrite) {
     ASSERT_TRUE(AtomicFile::WriteFile(Target, "new"));
     QStringList expected = others + QStringList{"doc.lvx"};
     expected.sort();
-    EXPECT_EQ(Entries(Dir.path()), expected);
+    EXPECT_EQ(FolderEntries(Dir.path()), expected);
     EXPECT_EQ(ReadFileBytes(Target, "<missing>"), "new");
 }
