@@ -157,7 +157,6 @@ void TQxForm::SetupComponents() {
     for (const auto& [button, icon] : tools) {
         button->setIcon(BundledIcon(icon));
         button->setToolTipDuration(-1);
-        button->setStatusTip(button->toolTip());
     }
 
     PicListBoxPopUpMenu = new QMenu(this);
