@@ -96,16 +96,14 @@ void LoadSettings() {
     reg.CloseKey();
 }
 
-bool SaveSettings(TRegistry& reg) {
-    bool ok = true;
+void SaveSettings(TRegistry& reg) {
     for (const Setting& s : Settings) {
         const QString name = QString::fromLatin1(s.Name);
         if (bool* const* b = std::get_if<bool*>(&s.Value))
-            ok = reg.WriteBool(name, **b) && ok;
+            reg.WriteBool(name, **b);
         else
-            ok = reg.WriteInteger(name, *std::get<int*>(s.Value)) && ok;
+            reg.WriteInteger(name, *std::get<int*>(s.Value));
     }
-    return ok;
 }
 
 bool SaveSettings() {

@@ -62,7 +62,7 @@ void LoadSettings();
 // could not be written.
 bool SaveSettings();
 // The same into a key the caller has open and closes: one write of the store.
-bool SaveSettings(TRegistry& reg);
+void SaveSettings(TRegistry& reg);
 // Back to the built-in defaults (start of the program, tests).
 void ResetSettings();
 

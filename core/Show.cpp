@@ -41,13 +41,8 @@ namespace {
 constexpr qint64 FirstTickDeadline = 2500;  // ms after showing
 constexpr int FirstTickPoll = 20;           // ms
 
-// The program's own coloured icons; a desktop theme's (pale on some) only
-// where none is bundled.
-QIcon ToolIcon(const char* themeName, const char* bundledName) {
-    const QString bundled = QStringLiteral(":/show/%1.svg").arg(QLatin1String(bundledName));
-    if (QFile::exists(bundled)) return QIcon(bundled);
-    return QIcon::fromTheme(QLatin1String(themeName));
-}
+// The program's own coloured icons, never a desktop theme's (pale on some).
+QIcon BundledIcon(const char* name) { return QIcon(QStringLiteral(":/show/%1.svg").arg(QLatin1String(name))); }
 
 }  // namespace
 
@@ -117,23 +112,22 @@ TShowForm::~TShowForm() { FormDestroy(); }
 void TShowForm::SetupToolButtons() {
     struct Button {
         QToolButton* button;
-        const char* theme;
-        const char* fallback;
+        const char* icon;
         void (TShowForm::*click)();
     };
     const Button buttons[] = {
-        {LastZelBtn, "media-skip-backward", "previous", &TShowForm::LastZelBtnClick},
-        {ShowStartBtn, "media-playback-start", "start", &TShowForm::ShowStartBtnClick},
-        {ShowPauseBtn, "media-playback-pause", "pause", &TShowForm::ShowPauseBtnClick},
-        {NextZelBtn, "media-skip-forward", "next", &TShowForm::NextZelBtnClick},
-        {ShowCommentsBtn, "insert-text", "comment", &TShowForm::ShowCommentsBtnClick},
-        {SetDelayBtn, "preferences-system-time", "pauselength", &TShowForm::SetDelayBtnClick},
-        {ExitBtn, "application-exit", "exit", &TShowForm::ExitBtnClick},
-        {InfoBtn, "help-about", "info", &TShowForm::InfoBtnClick},
-        {EnableMusicButton, "audio-x-generic", "music", &TShowForm::EnableMusicButtonClick},
+        {LastZelBtn, "previous", &TShowForm::LastZelBtnClick},
+        {ShowStartBtn, "start", &TShowForm::ShowStartBtnClick},
+        {ShowPauseBtn, "pause", &TShowForm::ShowPauseBtnClick},
+        {NextZelBtn, "next", &TShowForm::NextZelBtnClick},
+        {ShowCommentsBtn, "comment", &TShowForm::ShowCommentsBtnClick},
+        {SetDelayBtn, "pauselength", &TShowForm::SetDelayBtnClick},
+        {ExitBtn, "exit", &TShowForm::ExitBtnClick},
+        {InfoBtn, "info", &TShowForm::InfoBtnClick},
+        {EnableMusicButton, "music", &TShowForm::EnableMusicButtonClick},
     };
     for (const Button& b : buttons) {
-        b.button->setIcon(ToolIcon(b.theme, b.fallback));
+        b.button->setIcon(BundledIcon(b.icon));
         b.button->setFocusPolicy(Qt::NoFocus);
         b.button->setToolTipDuration(-1);
         const auto click = b.click;

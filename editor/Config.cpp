@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <utility>
 
 #include "core/Tools.h"
 #include "platform/graphics/Graphics.h"
@@ -30,13 +31,8 @@ namespace {
 TQxForm::TModalRunner gModalRunner;
 TQxForm::TUrlOpener gUrlOpener;
 
-// The program's own coloured icons; a desktop theme's (pale on some) only
-// where none is bundled.
-QIcon ThemeIcon(const char* themeName, const char* bundledName) {
-    const QString bundled = QStringLiteral(":/editor/%1.svg").arg(QLatin1String(bundledName));
-    if (QFile::exists(bundled) || !themeName) return QIcon(bundled);
-    return QIcon::fromTheme(QLatin1String(themeName));
-}
+// The program's own coloured icons, never a desktop theme's (pale on some).
+QIcon BundledIcon(const char* name) { return QIcon(QStringLiteral(":/editor/%1.svg").arg(QLatin1String(name))); }
 
 // Comments are stored with CR LF line ends; the field shows plain lines.
 QString CommentForField(QString text) {
@@ -146,27 +142,21 @@ void TQxForm::PlaceBelowMenu() {
 
 void TQxForm::SetupComponents() {
     PicListBoxSymbols.SetSize(16, 16);
-    PicListBoxSymbols.AddIcon(ThemeIcon(nullptr, "tick"));
-    PicListBoxSymbols.AddIcon(ThemeIcon(nullptr, "cross"));
+    PicListBoxSymbols.AddIcon(BundledIcon("tick"));
+    PicListBoxSymbols.AddIcon(BundledIcon("cross"));
     PicListBox->SetImages(&PicListBoxSymbols);
 
-    struct Tool {
-        QToolButton* button;
-        const char* theme;
-        const char* fallback;
+    const std::pair<QToolButton*, const char*> tools[] = {
+        {NewLumivexBtn, "new"},          {OpenLumivexBtn, "open"},
+        {SaveLumivexBtn, "save"},        {ZelOptionsBtn, "showoptions"},
+        {AddPictureBtn, "add"},          {DeletePictureBtn, "delete"},
+        {SortModeBtn, "sortmode"},       {StartLumivexBtn, "start"},
+        {CDAssistentBtn, "cdassistent"}, {HTMLAssistentBtn, "htmlassistent"},
+        {WinBackGroundBtn, "wallpaper"},
     };
-    const Tool tools[] = {
-        {NewLumivexBtn, "document-new", "new"},    {OpenLumivexBtn, "document-open", "open"},
-        {SaveLumivexBtn, "document-save", "save"}, {ZelOptionsBtn, nullptr, "showoptions"},
-        {AddPictureBtn, nullptr, "add"},           {DeletePictureBtn, nullptr, "delete"},
-        {SortModeBtn, nullptr, "sortmode"},        {StartLumivexBtn, nullptr, "start"},
-        {CDAssistentBtn, nullptr, "cdassistent"},  {HTMLAssistentBtn, nullptr, "htmlassistent"},
-        {WinBackGroundBtn, nullptr, "wallpaper"},
-    };
-    for (const Tool& t : tools) {
-        t.button->setIcon(ThemeIcon(t.theme, t.fallback));
-        t.button->setToolTipDuration(-1);
-        t.button->setStatusTip(t.button->toolTip());
+    for (const auto& [button, icon] : tools) {
+        button->setIcon(BundledIcon(icon));
+        button->setToolTipDuration(-1);
     }
 
     PicListBoxPopUpMenu = new QMenu(this);

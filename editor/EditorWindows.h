@@ -20,8 +20,6 @@
 #include "platform/ui/HelpWindow.h"
 #include "publish/CreateDirDlgUnit.h"
 
-class QWidget;
-
 class TEditorWindows {
 public:
     // startFileName: the first plain document name of the command line.
@@ -47,9 +45,8 @@ public:
     TEditorWindows(const TEditorWindows&) = delete;
     TEditorWindows& operator=(const TEditorWindows&) = delete;
 
-    // The window whose closing ends the program.
-    QWidget* MainForm() const { return FQxForm.data(); }
-    TQxForm* QxForm() const { return FQxForm.data(); }
+    // The main window, whose closing ends the program.
+    TQxForm* MainForm() const { return FQxForm.data(); }
 
 private:
     QPointer<TQxForm> FQxForm;

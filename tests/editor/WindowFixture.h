@@ -16,7 +16,7 @@ protected:
         InitPictureLoading();
         ResetSettings();
         windows = std::make_unique<TEditorWindows>(QString());
-        form = windows->QxForm();
+        form = windows->MainForm();
         ASSERT_NE(form, nullptr);
         LogoPause = 1;  // the logo of a shown window closes at once
         form->DidYouKnow.ShowTip = false;
