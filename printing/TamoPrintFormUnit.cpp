@@ -356,9 +356,7 @@ namespace {
 
 // The message box says only "Fehler beim Drucken!"; the cause (the printer
 // layer's text, with the reason CUPS gave) goes to the terminal or journal.
-void LogPrintFailure() {
-    qCWarning(lcPrint).noquote() << "Fehler beim Drucken:" << Application::ErrorText(std::current_exception());
-}
+void LogPrintFailure() { LogCurrentException(lcPrint, QStringLiteral("Fehler beim Drucken")); }
 
 }  // namespace
 

@@ -386,8 +386,8 @@ bool TLumivexCD::CopyMusic() {
         copied = CopyFileWithProgress(
             source, Folder(PicturesFolder) + QLatin1Char('/') + StoredPath::BareName(current.MusicFileName),
             FFileProgressBar);
-    } catch (const std::exception& e) {
-        qCWarning(lcPublish) << "music not copied:" << e.what();
+    } catch (const std::exception&) {
+        LogCurrentException(lcPublish, QStringLiteral("music not copied"));
         copied = false;
     }
     if (!copied) {
@@ -431,8 +431,8 @@ bool TLumivexCD::CopyPlayerFiles() {
     bool saved = false;
     try {
         saved = FShow->SaveToFile(document);
-    } catch (const EQyFileError& e) {
-        qCWarning(lcPublish) << "kit document not written:" << e.Message();
+    } catch (const EQyFileError&) {
+        LogCurrentException(lcPublish, QStringLiteral("kit document not written"));
         saved = false;
     }
     if (!saved) FErrorText += NotCreated(document);

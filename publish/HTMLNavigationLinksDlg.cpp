@@ -63,8 +63,8 @@ void THTMLFormatNavigationLinks::Button1Click() {
         Preset.NavNext = NavNextEdit->text();
         Preset.NavBack = NavBackEdit->text();
         SetModalResult(mrOk);
-    } catch (const std::exception& e) {
-        qCWarning(lcPublish) << "link format refused:" << e.what();
+    } catch (const std::exception&) {
+        LogCurrentException(lcPublish, QStringLiteral("link format refused"));
         ShowMessage(QStringLiteral("Fehler im Format! Sie müssen sich an die genauen Formatierungsregeln halten!"));
     }
 }

@@ -8,19 +8,17 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <future>
-#include <mutex>
-#include <thread>
 
 #include "core/Tools.h"
 #include "pictures/SmoothBmp.h"
@@ -361,63 +359,15 @@ TPublishedPicture TWebAlbumGenerator::PublishPicture(const TPicInfoObject& pictu
 
 namespace {
 
-// Threads that take tasks in the order given. Stopping drops what has not
-// begun and waits for the tasks under way.
-class TWorkers {
+// Qt's pool, which takes tasks of one priority in the order given; stopping
+// drops what has not begun and waits for the tasks under way.
+class TWorkers : public QThreadPool {
 public:
-    explicit TWorkers(int count) {
-        for (int i = 0; i < count; ++i) FThreads.emplace_back([this] { Work(); });
+    explicit TWorkers(int count) { setMaxThreadCount(count); }
+    ~TWorkers() override {
+        clear();
+        waitForDone();
     }
-    ~TWorkers() {
-        {
-            const std::lock_guard lock(FMutex);
-            FStop = true;
-            FTasks.clear();
-        }
-        FWake.notify_all();
-        for (std::thread& t : FThreads) t.join();
-    }
-    TWorkers(const TWorkers&) = delete;
-    TWorkers& operator=(const TWorkers&) = delete;
-
-    void Start(std::function<void()> task) {
-        {
-            const std::lock_guard lock(FMutex);
-            FTasks.push_back(std::move(task));
-        }
-        FWake.notify_one();
-    }
-    // True once no task waits or runs; false when timeout passed before.
-    bool WaitIdle(std::chrono::milliseconds timeout) {
-        std::unique_lock lock(FMutex);
-        return FIdle.wait_for(lock, timeout, [this] { return FTasks.empty() && FRunning == 0; });
-    }
-
-private:
-    void Work() {
-        std::unique_lock lock(FMutex);
-        for (;;) {
-            FWake.wait(lock, [this] { return FStop || !FTasks.empty(); });
-            if (FStop) return;
-            {
-                std::function<void()> task = std::move(FTasks.front());
-                FTasks.pop_front();
-                ++FRunning;
-                lock.unlock();
-                task();
-            }
-            lock.lock();
-            --FRunning;
-            if (FTasks.empty() && FRunning == 0) FIdle.notify_all();
-        }
-    }
-
-    std::mutex FMutex;
-    std::condition_variable FWake, FIdle;
-    std::deque<std::function<void()>> FTasks;
-    int FRunning = 0;
-    bool FStop = false;
-    std::vector<std::thread> FThreads;
 };
 
 struct TPictureJob {
@@ -453,7 +403,7 @@ public:
             // Other picture classes share state across threads, and a
             // metafile is converted in a child process: no worker is in the
             // middle of anything meanwhile.
-            while (FPool && !FPool->WaitIdle(MessageInterval)) FRun.FView.ProcessMessages();
+            while (FPool && !FPool->waitForDone(int(MessageInterval.count()))) FRun.FView.ProcessMessages();
             return ConvertPicture(job->Thumbnail, job->Picture, [this](bool saving, int percent) {
                 FRun.SetFileFraction(FileFraction(saving, percent));
             });
@@ -475,7 +425,7 @@ private:
             FWorkers > 1 && (job->Thumbnail || job->Picture) && onlyJPEG(job->Thumbnail) && onlyJPEG(job->Picture);
         if (job->Pooled) {
             job->Done = job->Result.get_future();
-            FPool->Start([job] {
+            FPool->start([job] {
                 try {
                     job->Result.set_value(ConvertPicture(
                         job->Thumbnail, job->Picture,

@@ -2,6 +2,7 @@
 
 #include "FakePrinter.h"
 #include "PrintTestSupport.h"
+#include "common/LogRecorder.h"
 #include "common/TestSupport.h"
 #include "core/Tools.h"
 #include "platform/ui/Help.h"
@@ -414,36 +415,6 @@ TEST_F(PrintFormTest, NoJobForNoCopiesACancelledDialogOrAJobThatCannotBegin) {
     EXPECT_EQ(ResolutionX(), ScreenResolution());
 }
 
-namespace {
-
-// The warnings of one category while it lives.
-class WarningsOf {
-public:
-    explicit WarningsOf(const char* category) {
-        Category() = category;
-        Lines().clear();
-        FPrevious = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-            if (type == QtWarningMsg && context.category && Category() == context.category) Lines() << text;
-        });
-    }
-    ~WarningsOf() { qInstallMessageHandler(FPrevious); }
-    WarningsOf(const WarningsOf&) = delete;
-    WarningsOf& operator=(const WarningsOf&) = delete;
-    static QStringList& Lines() {
-        static QStringList lines;
-        return lines;
-    }
-
-private:
-    static QByteArray& Category() {
-        static QByteArray category;
-        return category;
-    }
-    QtMessageHandler FPrevious;
-};
-
-}  // namespace
-
 TEST_F(PrintFormTest, TheCauseOfAFailureGoesToTheLog) {
     Create();
     SetPicture(30, 20);
@@ -470,11 +441,11 @@ TEST_F(PrintFormTest, TheCauseOfAFailureGoesToTheLog) {
         printer.FailOnPage = 0;
         boxes.Boxes.clear();
         c.fail();
-        const WarningsOf warnings("lumivex.print");
+        const LogRecorder warnings("lumivex.print");
         form->PrintOnePageBtnClick();
         EXPECT_EQ(Texts(), std::vector<QString>{QStringLiteral("Fehler beim Drucken!")});
-        ASSERT_EQ(warnings.Lines().size(), 1) << warnings.Lines().join('\n').toStdString();
-        EXPECT_TRUE(warnings.Lines()[0].contains(c.cause)) << warnings.Lines()[0].toStdString();
+        ASSERT_EQ(warnings.Warnings.size(), 1) << warnings.Warnings.join('\n').toStdString();
+        EXPECT_TRUE(warnings.Warnings[0].contains(c.cause)) << warnings.Warnings[0].toStdString();
     }
 }
 

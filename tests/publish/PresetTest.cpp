@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "PresetFields.h"
 #include "TestSupport.h"
 #include "core/QyFile.h"
 #include "core/Setup.h"
@@ -66,29 +67,6 @@ QByteArray SavedBytes(THTMLPreset& preset) {
     const QString path = dir.filePath("p.HTMLPreset");
     preset.SaveToFile(path);
     return ReadFileBytes(path);
-}
-
-// Every field of the album settings, for comparing two presets.
-QStringList Fields(const TMyHTMLPreset& p) {
-    QStringList f;
-    for (TColor c : {p.BGColor, p.TextColor, p.LinkColor, p.ALinkColor, p.VLinkColor, p.SpareColor1, p.SpareColor2})
-        f << QString::number(c);
-    f << p.BackgroundPicture << QString::number(p.SpareNumber) << p.SpareText;
-    f << p.TabHeadLine << p.TabUserText1 << p.TabUserText2 << p.PicDir << p.HTMLDir << p.MainDir << p.MainFilename
-      << p.ConvertExts << p.CopyExts << p.PicHeadLine << p.PicUserText1 << p.PicUserText2 << p.NavPrev << p.NavBack
-      << p.NavNext;
-    for (int i : {p.TabCols, p.TabBorderWidth, p.ThumbWidth, p.ThumbHeight, p.ThumbShadowWidth, p.PicBorderWidth,
-                  p.ShadowWidth})
-        f << QString::number(i);
-    QString flags;
-    for (bool b : {p.ShowPicNames, p.ShowDescription, p.ShowThumbNails, p.ThumbKeepProportions, p.ThumbShadow,
-                   p.MakeIndexPage, p.MakePicturePages, p.UseSubDirs, p.ForInternet, p.PicShowBorder,
-                   p.PicShowDescription, p.GenerateShadow, p.CreateNavigation, p.PicDevider, p.TabDevider, p.NavCenter})
-        flags += b ? '1' : '0';
-    f << flags;
-    for (const TJPEGCompression& c : {p.PictureCompression, p.ThumbCompression})
-        f << QStringLiteral("%1/%2").arg(c.Progressive).arg(c.Quality);
-    return f;
 }
 
 // The process's peak resident size in KiB since the last ResetPeak.
@@ -180,7 +158,7 @@ TEST_F(Preset, EveryFieldRoundTripsAlsoBeyondTheCodePage) {
 
     TMyHTMLPreset loaded;
     loaded.LoadFromFile(path);
-    EXPECT_EQ(Fields(loaded), Fields(p));
+    EXPECT_EQ(PresetFields(loaded), PresetFields(p));
     EXPECT_TRUE(messages.Boxes.empty());
 
     // Without a string beyond the code page there is no third chunk.
@@ -240,9 +218,9 @@ TEST_F(Preset, DamagedOrForeignFilesChangeNothing) {
         TMyHTMLPreset p;
         p.MainDir = "/keep";
         p.BGColor = RGBColor(1, 1, 1);
-        const QStringList before = Fields(p);
+        const QStringList before = PresetFields(p);
         EXPECT_THROW(p.LoadFromFile(Write(c.bytes)), std::exception) << c.name;
-        EXPECT_EQ(Fields(p), before) << c.name;
+        EXPECT_EQ(PresetFields(p), before) << c.name;
     }
 
     // A slide-show document is no preset.
@@ -251,7 +229,7 @@ TEST_F(Preset, DamagedOrForeignFilesChangeNothing) {
     const QString docPath = dir.filePath("show.lvx");
     ASSERT_TRUE(doc.SaveToFile(docPath));
     TMyHTMLPreset p;
-    const QStringList before = Fields(p);
+    const QStringList before = PresetFields(p);
     try {
         p.LoadFromFile(docPath);
         ADD_FAILURE() << "loaded a document";
@@ -259,7 +237,7 @@ TEST_F(Preset, DamagedOrForeignFilesChangeNothing) {
         EXPECT_TRUE(e.Message().contains("Diese Datei ist kein HTML-Preset!!!"));
         EXPECT_EQ(e.FileName, docPath);
     }
-    EXPECT_EQ(Fields(p), before);
+    EXPECT_EQ(PresetFields(p), before);
 }
 
 TEST_F(Preset, LinkFormatsOfHugeWidthAreResetWithoutFillingTheMemory) {
